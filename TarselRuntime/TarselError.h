@@ -1,0 +1,48 @@
+#pragma once
+// The error type of the runtime's programming interface: bad, missing or
+// unsupported values given by a caller. Kernels throw KernelError instead.
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace TarselRuntime {
+
+class TarselError : public std::exception {
+public:
+  enum class Kind { invalidValue, missingValue, unsupported };
+
+  TarselError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+
+  static TarselError invalidValue(std::string message) {
+    return TarselError(Kind::invalidValue, std::move(message));
+  }
+  static TarselError missingValue(std::string message) {
+    return TarselError(Kind::missingValue, std::move(message));
+  }
+  static TarselError unsupported(std::string message) {
+    return TarselError(Kind::unsupported, std::move(message));
+  }
+
+  Kind kind() const { return kind_; }
+  const std::string &message() const { return message_; }
+  /// The error description is the thrower's message.
+  const char *what() const noexcept override { return message_.c_str(); }
+  /// The failure reason is the kind's text.
+  std::string_view failureReason() const { return description(kind_); }
+
+  static constexpr std::string_view description(Kind kind) {
+    switch (kind) {
+    case Kind::invalidValue: return "Invalid value";
+    case Kind::missingValue: return "Missing value";
+    case Kind::unsupported: return "Unsupported";
+    }
+    return "Unknown";
+  }
+
+private:
+  Kind kind_;
+  std::string message_;
+};
+
+} // namespace TarselRuntime
