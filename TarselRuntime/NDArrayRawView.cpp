@@ -23,16 +23,16 @@ NDArrayRawView::NDArrayRawView(std::span<const std::byte> bytes, int64_t byteOff
                                ScalarType scalarType, std::span<const int64_t> shape,
                                std::span<const int64_t> strides,
                                std::optional<InterleaveLayout> interleaveLayout)
-    : view_(viewOverBytes(const_cast<std::byte *>(bytes.data()), bytes.size(), byteOffset,
-                          scalarType, shape, strides, interleaveLayout)) {}
+    : NDArrayViewBase(viewOverBytes(const_cast<std::byte *>(bytes.data()), bytes.size(),
+                                    byteOffset, scalarType, shape, strides, interleaveLayout)) {}
 
 NDArrayMutableRawView::NDArrayMutableRawView(std::span<std::byte> bytes, int64_t byteOffset,
                                              ScalarType scalarType,
                                              std::span<const int64_t> shape,
                                              std::span<const int64_t> strides,
                                              std::optional<InterleaveLayout> interleaveLayout)
-    : view_(viewOverBytes(bytes.data(), bytes.size(), byteOffset, scalarType, shape, strides,
-                          interleaveLayout)) {}
+    : NDArrayViewBase(viewOverBytes(bytes.data(), bytes.size(), byteOffset, scalarType, shape,
+                                    strides, interleaveLayout)) {}
 
 int64_t NDArrayMutableRawView::storageByteCount() const {
   const ByteRange range = view_.byteRange();

@@ -7,6 +7,7 @@
 #include "TarselRuntime/ElementOffsetSequence.h"
 #include "TarselRuntime/NDArrayTypedView.h"
 #include "TarselRuntime/NDArrayUnownedView.h"
+#include "TarselRuntime/NDArrayViewBase.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +19,9 @@ namespace TarselRuntime {
 class NDArraySharedStorage;
 class SharedNDArray;
 
-class NDArrayRawView {
+class NDArrayRawView : public detail::NDArrayViewBase {
 public:
-  explicit NDArrayRawView(NDArrayUnownedView view) : view_(std::move(view)) {}
+  explicit NDArrayRawView(NDArrayUnownedView view) : NDArrayViewBase(std::move(view)) {}
   /// A checked view over read-only bytes whose first element lies
   /// `byteOffset` bytes in; empty strides mean the dense strides for the
   /// interleave.
@@ -34,14 +35,8 @@ public:
                  ScalarType scalarType, std::span<const int64_t> strides,
                  std::span<const int64_t> interleave);
 
-  const NDArrayUnownedView &_view() const { return view_; }
   ScalarType scalarType() const { return view_.scalarType(); }
-  int64_t rank() const { return view_.rank(); }
-  std::span<const int64_t> shape() const { return view_.shape().span(); }
-  std::span<const int64_t> strides() const { return view_.strides().span(); }
   std::span<const int64_t> interleave() const { return view_.interleave().span(); }
-  std::optional<InterleaveLayout> interleaveLayout() const { return view_.interleaveLayout(); }
-  int64_t scalarCount() const { return view_.scalarCount(); }
 
   /// The bytes the view covers from its start (empty without a base);
   /// refused for a view that reaches below its start.
@@ -64,27 +59,18 @@ public:
   /// dimensions of extent 1 repeat their elements; any other extent must
   /// equal the target's.
   ElementOffsetSequence broadcastOffsetIterator(std::span<const int64_t> targetShape) const;
-
-private:
-  NDArrayUnownedView view_;
 };
 
-class NDArrayMutableRawView {
+class NDArrayMutableRawView : public detail::NDArrayViewBase {
 public:
-  explicit NDArrayMutableRawView(NDArrayUnownedView view) : view_(std::move(view)) {}
+  explicit NDArrayMutableRawView(NDArrayUnownedView view) : NDArrayViewBase(std::move(view)) {}
   /// A checked view over writable bytes; see the read-only form.
   NDArrayMutableRawView(std::span<std::byte> bytes, int64_t byteOffset, ScalarType scalarType,
                         std::span<const int64_t> shape, std::span<const int64_t> strides = {},
                         std::optional<InterleaveLayout> interleaveLayout = std::nullopt);
 
-  const NDArrayUnownedView &_view() const { return view_; }
   ScalarType scalarType() const { return view_.scalarType(); }
-  int64_t rank() const { return view_.rank(); }
-  std::span<const int64_t> shape() const { return view_.shape().span(); }
-  std::span<const int64_t> strides() const { return view_.strides().span(); }
   std::span<const int64_t> interleave() const { return view_.interleave().span(); }
-  std::optional<InterleaveLayout> interleaveLayout() const { return view_.interleaveLayout(); }
-  int64_t scalarCount() const { return view_.scalarCount(); }
 
   /// The writable start address.
   std::byte *_start() const { return view_.startAddress(); }
@@ -106,9 +92,6 @@ public:
   /// themselves by keeping the low bits. Only the bits of this view's
   /// elements are written.
   void copyElements(const NDArrayRawView &source);
-
-private:
-  NDArrayUnownedView view_;
 };
 
 } // namespace TarselRuntime

@@ -11,6 +11,7 @@
 #include "TarselNumerics/ScalarType.h"
 #include "TarselRuntime/CheckedArithmetic.h"
 #include "TarselRuntime/NDArrayUnownedView.h"
+#include "TarselRuntime/NDArrayViewBase.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -128,7 +129,7 @@ std::optional<std::pair<std::byte *, std::size_t>> contiguousRange(const NDArray
 }
 } // namespace detail
 
-template <class T> class NDArrayView {
+template <class T> class NDArrayView : public detail::NDArrayViewBase {
   static_assert(std::is_trivially_copyable_v<T>, "typed views hold plain-bits elements");
 
 public:
@@ -137,7 +138,7 @@ public:
   /// Refuses a view whose scalar type T does not match, or whose interleave
   /// is not trivial.
   explicit NDArrayView(NDArrayUnownedView view)
-      : view_(detail::checkedTypedView<T>(view)) {}
+      : NDArrayViewBase(detail::checkedTypedView<T>(view)) {}
   /// A view over a span of T; empty strides mean dense row-major strides.
   NDArrayView(std::span<const T> span, std::span<const int64_t> shape,
               std::span<const int64_t> strides = {})
@@ -145,12 +146,6 @@ public:
             const_cast<std::byte *>(reinterpret_cast<const std::byte *>(span.data())),
             span.size(), shape, strides)) {}
 
-  const NDArrayUnownedView &_view() const { return view_; }
-  int64_t rank() const { return view_.rank(); }
-  std::span<const int64_t> shape() const { return view_.shape().span(); }
-  std::span<const int64_t> strides() const { return view_.strides().span(); }
-  std::optional<InterleaveLayout> interleaveLayout() const { return view_.interleaveLayout(); }
-  int64_t scalarCount() const { return view_.scalarCount(); }
   const T *_start() const { return reinterpret_cast<const T *>(view_.startAddress()); }
   bool isContiguous() const { return view_.isContiguous(); }
 
@@ -166,30 +161,21 @@ public:
   template <class Body> decltype(auto) withUnsafePointer(Body &&body) const {
     return std::forward<Body>(body)(_start(), shape(), strides());
   }
-
-private:
-  NDArrayUnownedView view_;
 };
 
-template <class T> class NDArrayMutableView {
+template <class T> class NDArrayMutableView : public detail::NDArrayViewBase {
   static_assert(std::is_trivially_copyable_v<T>, "typed views hold plain-bits elements");
 
 public:
   using Element = T;
 
   explicit NDArrayMutableView(NDArrayUnownedView view)
-      : view_(detail::checkedTypedView<T>(view)) {}
+      : NDArrayViewBase(detail::checkedTypedView<T>(view)) {}
   NDArrayMutableView(std::span<T> span, std::span<const int64_t> shape,
                      std::span<const int64_t> strides = {})
       : NDArrayMutableView(detail::viewOverSpan<T>(reinterpret_cast<std::byte *>(span.data()),
                                                    span.size(), shape, strides)) {}
 
-  const NDArrayUnownedView &_view() const { return view_; }
-  int64_t rank() const { return view_.rank(); }
-  std::span<const int64_t> shape() const { return view_.shape().span(); }
-  std::span<const int64_t> strides() const { return view_.strides().span(); }
-  std::optional<InterleaveLayout> interleaveLayout() const { return view_.interleaveLayout(); }
-  int64_t scalarCount() const { return view_.scalarCount(); }
   T *_start() const { return reinterpret_cast<T *>(view_.startAddress()); }
   bool isContiguous() const { return view_.isContiguous(); }
 
@@ -204,9 +190,6 @@ public:
 
   /// The read-only view over the same elements.
   NDArrayView<T> readView() const { return NDArrayView<T>(view_); }
-
-private:
-  NDArrayUnownedView view_;
 };
 
 } // namespace TarselRuntime

@@ -89,8 +89,9 @@ SharedNDArray NDArrayRawView::unsafeTakeShared() const { return view_.takeShared
 NDArrayRawView::NDArrayRawView(const NDArraySharedStorage &storage, std::span<const int64_t> shape,
                                ScalarType scalarType, std::span<const int64_t> strides,
                                std::span<const int64_t> interleave)
-    : view_(NDArrayUnownedView::unchecked({storage.baseAddress(), storage.offset()}, scalarType,
-                                          DimensionArray(shape), DimensionArray(strides),
-                                          DimensionArray(interleave))) {}
+    : NDArrayViewBase(NDArrayUnownedView::unchecked({storage.baseAddress(), storage.offset()},
+                                                    scalarType, DimensionArray(shape),
+                                                    DimensionArray(strides),
+                                                    DimensionArray(interleave))) {}
 
 } // namespace TarselRuntime

@@ -28,6 +28,32 @@ std::vector<std::byte> filled(std::size_t size) {
   return bytes;
 }
 
+// The measured loop of the copy benchmarks: one copyElements per iteration,
+// with its result kept from being optimized away.
+void copyEachIteration(benchmark::State &state, NDArrayMutableRawView &to,
+                       const NDArrayRawView &from) {
+  for (auto _ : state) {
+    to.copyElements(from);
+    benchmark::DoNotOptimize(to._start());
+    benchmark::ClobberMemory();
+  }
+}
+
+/// 64 MiB of filled float32 source bytes, a destination of the same size,
+/// and dense [64, 512, 512] views over both. The views point into the
+/// members, so the pair is not copied.
+struct DenseCopy {
+  DenseCopy() = default;
+  DenseCopy(const DenseCopy &) = delete;
+  DenseCopy &operator=(const DenseCopy &) = delete;
+
+  const std::vector<std::byte> source = filled(denseElements * 4);
+  std::vector<std::byte> destination = std::vector<std::byte>(source.size());
+  const std::vector<int64_t> shape{64, 512, 512};
+  const NDArrayRawView from{std::span<const std::byte>(source), 0, ScalarType::float32, shape};
+  NDArrayMutableRawView to{std::span<std::byte>(destination), 0, ScalarType::float32, shape};
+};
+
 void BM_Memcpy64MiB(benchmark::State &state) {
   const std::vector<std::byte> source = filled(denseElements * 4);
   std::vector<std::byte> destination(source.size());
@@ -40,28 +66,18 @@ void BM_Memcpy64MiB(benchmark::State &state) {
 }
 
 void BM_CopyElementsDense64MiB(benchmark::State &state) {
-  const std::vector<std::byte> source = filled(denseElements * 4);
-  std::vector<std::byte> destination(source.size());
-  const std::vector<int64_t> shape{64, 512, 512};
-  const NDArrayRawView from(std::span<const std::byte>(source), 0, ScalarType::float32, shape);
-  NDArrayMutableRawView to(std::span<std::byte>(destination), 0, ScalarType::float32, shape);
-  for (auto _ : state) {
-    to.copyElements(from);
-    benchmark::DoNotOptimize(destination.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
+  DenseCopy dense;
+  copyEachIteration(state, dense.to, dense.from);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(dense.source.size()));
 }
 
 // The two dense copies alternate within each iteration, so load changes on
 // the machine affect both alike; `ratio` is copyElements time over memcpy
 // time.
 void BM_DenseCopyElementsOverMemcpy(benchmark::State &state) {
-  const std::vector<std::byte> source = filled(denseElements * 4);
-  std::vector<std::byte> destination(source.size());
-  const std::vector<int64_t> shape{64, 512, 512};
-  const NDArrayRawView from(std::span<const std::byte>(source), 0, ScalarType::float32, shape);
-  NDArrayMutableRawView to(std::span<std::byte>(destination), 0, ScalarType::float32, shape);
+  DenseCopy dense;
+  const std::vector<std::byte> &source = dense.source;
+  std::vector<std::byte> &destination = dense.destination;
   using Clock = std::chrono::steady_clock;
   std::chrono::duration<double> memcpyTime{0}, copyTime{0};
   for (auto _ : state) {
@@ -69,7 +85,7 @@ void BM_DenseCopyElementsOverMemcpy(benchmark::State &state) {
     std::memcpy(destination.data(), source.data(), source.size());
     benchmark::ClobberMemory();
     const auto t1 = Clock::now();
-    to.copyElements(from);
+    dense.to.copyElements(dense.from);
     benchmark::ClobberMemory();
     const auto t2 = Clock::now();
     memcpyTime += t1 - t0;
@@ -88,11 +104,7 @@ void BM_CopyElementsTransposed4096(benchmark::State &state) {
   const NDArrayRawView from(std::span<const std::byte>(source), 0, ScalarType::float32, shape,
                             std::vector<int64_t>{1, side});
   NDArrayMutableRawView to(std::span<std::byte>(destination), 0, ScalarType::float32, shape);
-  for (auto _ : state) {
-    to.copyElements(from);
-    benchmark::DoNotOptimize(destination.data());
-    benchmark::ClobberMemory();
-  }
+  copyEachIteration(state, to, from);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
 }
 
@@ -106,11 +118,7 @@ void BM_CopyElementsReshapingWalk(benchmark::State &state) {
                             std::vector<int64_t>{1024, 4096}, std::vector<int64_t>{8192, 2});
   NDArrayMutableRawView to(std::span<std::byte>(destination), 0, ScalarType::float32,
                            std::vector<int64_t>{4096, 1024});
-  for (auto _ : state) {
-    to.copyElements(from);
-    benchmark::DoNotOptimize(destination.data());
-    benchmark::ClobberMemory();
-  }
+  copyEachIteration(state, to, from);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(destination.size()));
 }
 
@@ -121,11 +129,7 @@ void BM_PackUint8ToUint4(benchmark::State &state) {
   const std::vector<int64_t> shape{count};
   const NDArrayRawView from(std::span<const std::byte>(source), 0, ScalarType::uint8, shape);
   NDArrayMutableRawView to(std::span<std::byte>(destination), 0, ScalarType::uint4, shape);
-  for (auto _ : state) {
-    to.copyElements(from);
-    benchmark::DoNotOptimize(destination.data());
-    benchmark::ClobberMemory();
-  }
+  copyEachIteration(state, to, from);
   state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -136,11 +140,7 @@ void BM_UnpackInt4ToInt8(benchmark::State &state) {
   const std::vector<int64_t> shape{count};
   const NDArrayRawView from(std::span<const std::byte>(source), 0, ScalarType::int4, shape);
   NDArrayMutableRawView to(std::span<std::byte>(destination), 0, ScalarType::int8, shape);
-  for (auto _ : state) {
-    to.copyElements(from);
-    benchmark::DoNotOptimize(destination.data());
-    benchmark::ClobberMemory();
-  }
+  copyEachIteration(state, to, from);
   state.SetItemsProcessed(state.iterations() * count);
 }
 

@@ -3,6 +3,7 @@
 #include "TarselRuntime/ProgramFileError.h"
 #include "tests/support/ProgramFileBuilder.h"
 #include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,10 @@
 
 using namespace TarselRuntime;
 using namespace TarselTestSupport;
+using TarselRuntimeTests::malformedText;
 using TarselRuntimeTests::programFromBuiltFile;
 
 namespace {
-
-/// The error text `action` refuses the program with; fails the test when it
-/// throws no ProgramFileError.
-std::string malformedText(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const ProgramFileError &error) {
-    EXPECT_EQ(error.kind(), ProgramFileError::Kind::malformed);
-    return error.message();
-  }
-  ADD_FAILURE() << "expected a ProgramFileError";
-  return {};
-}
 
 Location locationAt(const Zulk::Program &program, uint32_t index) {
   std::optional<AttributeProvider> dictionary = AttributeProvider::atAttribute(program, index);

@@ -1,5 +1,6 @@
 #include "TarselRuntime/BitPacking.h"
 #include "TarselRuntime/TarselError.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,24 +11,10 @@
 
 using namespace TarselRuntime;
 using TarselNumerics::ScalarType;
+using TarselRuntimeTests::bytes;
+using TarselRuntimeTests::errorText;
 
 namespace {
-
-std::string errorText(auto &&body) {
-  try {
-    body();
-  } catch (const TarselError &error) {
-    return error.what();
-  }
-  return "<no error>";
-}
-
-std::vector<std::byte> bytes(std::initializer_list<int> values) {
-  std::vector<std::byte> out;
-  for (int v : values)
-    out.push_back(static_cast<std::byte>(v));
-  return out;
-}
 
 // Bit-by-bit reference of the packed order: bit k of the stream is bit k % 8
 // of byte k / 8.

@@ -1,5 +1,6 @@
 #include "TarselRuntime/NDArrayRawView.h"
 #include "TarselRuntime/TarselError.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +13,13 @@
 
 using namespace TarselRuntime;
 using TarselNumerics::ScalarType;
+using TarselRuntimeTests::bytes;
+using TarselRuntimeTests::errorText;
 
 namespace {
 
 using List = std::vector<int64_t>;
 using Bytes = std::vector<std::byte>;
-
-std::string errorText(auto &&body) {
-  try {
-    body();
-  } catch (const TarselError &error) {
-    return error.what();
-  }
-  return "<no error>";
-}
-
-Bytes bytes(std::initializer_list<int> values) {
-  Bytes out;
-  for (int v : values)
-    out.push_back(static_cast<std::byte>(v));
-  return out;
-}
 
 // A layout and a buffer sized for it: the first element sits far enough in
 // that negative strides stay inside, and a few spare bytes follow the end.

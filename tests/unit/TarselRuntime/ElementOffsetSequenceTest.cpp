@@ -1,6 +1,7 @@
 #include "TarselRuntime/ElementOffsetSequence.h"
 #include "TarselRuntime/NDArrayRawView.h"
 #include "TarselRuntime/TarselError.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,11 @@
 
 using namespace TarselRuntime;
 using TarselNumerics::ScalarType;
+using TarselRuntimeTests::errorText;
 
 namespace {
 
 using List = std::vector<int64_t>;
-
-std::string errorText(auto &&body) {
-  try {
-    body();
-  } catch (const TarselError &error) {
-    return error.what();
-  }
-  return "<no error>";
-}
 
 List drain(ElementOffsetSequence sequence) {
   List offsets;

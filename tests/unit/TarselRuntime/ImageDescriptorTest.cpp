@@ -4,11 +4,10 @@
 #include "TarselRuntime/TypeParameterList.h"
 #include "TarselRuntime/ZulkProgram.h"
 #include "tests/support/ProgramFileBuilder.h"
+#include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,16 +20,9 @@ using TarselRuntime::TypeParameterList;
 using TarselRuntime::Zulk::Program;
 using TarselTestSupport::ImageSpec;
 using TarselTestSupport::ProgramFileBuilder;
+using TarselRuntimeTests::programFromBuiltFile;
 
 namespace {
-
-Program load(ProgramFileBuilder &builder) {
-  TarselTestSupport::BuiltFile file = builder.build();
-  auto *block = static_cast<std::byte *>(std::malloc(file.bytes.size()));
-  std::memcpy(block, file.bytes.data(), file.bytes.size());
-  return Program::fromBytes(block, block + file.bytes.size(), std::nullopt, std::nullopt,
-                            TarselRuntime::SharedMutableBytes::freeHeapBlock);
-}
 
 ImageDescriptor decodeImage(const Program &program, uint32_t type) {
   return ImageDescriptor::fromTypeParameters(TypeParameterList(program, type, "Image"));
@@ -114,7 +106,7 @@ TEST(ImageDescriptorTest, ReadsTheFiveParametersOfAnImageType) {
   uint32_t unnamed = builder.addType("Image", {builder.addIntegerAttr(5), builder.addIntegerAttr(6),
                                                builder.addIntegerAttr(24), noText,
                                                builder.addArrayAttrOf<int64_t>({})});
-  Program program = load(builder);
+  Program program = programFromBuiltFile(builder.build());
 
   EXPECT_EQ(decodeImage(program, zq),
             ImageDescriptor(480, 640, 0x42475241, ImageBacking::zqPixelBuffer, {64, 16}));
@@ -174,7 +166,7 @@ TEST(ImageDescriptorTest, MalformedImageTypesAreRefused) {
     SCOPED_TRACE(message);
     ProgramFileBuilder builder;
     uint32_t type = builder.addType("Image", parameters(builder));
-    Program program = load(builder);
+    Program program = programFromBuiltFile(builder.build());
     try {
       decodeImage(program, type);
       ADD_FAILURE() << "image type accepted";

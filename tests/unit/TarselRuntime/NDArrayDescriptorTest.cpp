@@ -1,24 +1,15 @@
 #include "TarselRuntime/NDArrayDescriptor.h"
 #include "TarselRuntime/NDArrayLayout.h"
 #include "TarselRuntime/TarselError.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace TarselRuntime;
 using V = std::vector<int64_t>;
+using TarselRuntimeTests::expectError;
 
 namespace {
-
-void expectError(const std::function<void()> &f, const std::string &message) {
-  try {
-    f();
-    ADD_FAILURE() << "expected error: " << message;
-  } catch (const TarselError &e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
-}
 
 NDArrayDescriptor make(ScalarType t, V shape, V alignments, V interleave) {
   V ordering = identityOrdering(shape.size());

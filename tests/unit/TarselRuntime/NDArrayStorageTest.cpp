@@ -1,4 +1,5 @@
 #include "TarselRuntime/NDArrayStorage.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 using namespace TarselRuntime;
+using TarselRuntimeTests::errorText;
 
 namespace {
 
@@ -17,15 +19,6 @@ struct DeallocationRecorder {
     return [this](SharedMutableBytes::Buffer buffer) { calls.push_back(buffer); };
   }
 };
-
-std::string errorText(auto &&body) {
-  try {
-    body();
-  } catch (const TarselError &error) {
-    return error.what();
-  }
-  return "<no error>";
-}
 
 TEST(NDArrayStorage, WrappedBytesGoToTheDeallocatorOnceWhenTheLastHolderGoes) {
   std::array<std::byte, 32> memory{};

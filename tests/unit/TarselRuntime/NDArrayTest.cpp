@@ -1,4 +1,5 @@
 #include "TarselRuntime/NDArray.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +12,11 @@
 using namespace TarselRuntime;
 using TarselNumerics::BFloat16;
 using TarselNumerics::Float4E2M1FN;
+using TarselRuntimeTests::errorText;
+using TarselRuntimeTests::list;
+using TarselRuntimeTests::storageOver;
 
 namespace {
-
-std::string errorText(auto &&body) {
-  try {
-    body();
-  } catch (const TarselError &error) {
-    return error.what();
-  }
-  return "<no error>";
-}
-
-std::vector<int64_t> list(const DimensionArray &a) { return a.toVector(); }
-
-// Storage over a caller-owned block, for arrays placed at a chosen offset.
-NDArraySharedStorage storageOver(std::vector<std::byte> &block, int64_t offset) {
-  NDArraySharedStorage whole(std::span<std::byte>(block), [](SharedMutableBytes::Buffer) {});
-  return NDArraySharedStorage(whole.box(), offset);
-}
 
 TEST(NDArray, NewArraysStoreFullListsAndTheLayoutsByteCount) {
   struct Case {

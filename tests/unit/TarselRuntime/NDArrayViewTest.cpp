@@ -1,6 +1,7 @@
 #include "TarselRuntime/NDArrayDescriptor.h"
 #include "TarselRuntime/NDArrayRawView.h"
 #include "TarselRuntime/TarselError.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,11 @@
 
 using namespace TarselRuntime;
 using TarselNumerics::ScalarType;
+using TarselRuntimeTests::errorText;
 
 namespace {
 
 using List = std::vector<int64_t>;
-
-std::string errorText(auto &&body) {
-  try {
-    body();
-  } catch (const TarselError &error) {
-    return error.what();
-  }
-  return "<no error>";
-}
 
 TEST(NDArrayUnownedView, ConstructionChecksTheLayoutAgainstTheStorage) {
   struct Case {

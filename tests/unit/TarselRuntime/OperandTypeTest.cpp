@@ -5,11 +5,11 @@
 #include "TarselRuntime/ZulkProgram.h"
 #include "schemas/TypeNameHash.h"
 #include "tests/support/ProgramFileBuilder.h"
+#include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,29 +30,10 @@ using TarselSchemas::typeNameHash;
 using TarselTestSupport::BuiltFile;
 using TarselTestSupport::NDArraySpec;
 using TarselTestSupport::ProgramFileBuilder;
+using TarselRuntimeTests::malformedText;
+using TarselRuntimeTests::programFromBuiltFile;
 
 namespace {
-
-Program loadFile(const BuiltFile &file) {
-  auto *block = static_cast<std::byte *>(std::malloc(file.bytes.size()));
-  std::memcpy(block, file.bytes.data(), file.bytes.size());
-  return Program::fromBytes(block, block + file.bytes.size(), std::nullopt, std::nullopt,
-                            TarselRuntime::SharedMutableBytes::freeHeapBlock);
-}
-
-Program load(ProgramFileBuilder &builder) { return loadFile(builder.build()); }
-
-/// The message of the ProgramFileError::malformed that `body` throws.
-std::string malformedMessage(const std::function<void()> &body) {
-  try {
-    body();
-  } catch (const ProgramFileError &error) {
-    EXPECT_EQ(error.kind(), ProgramFileError::Kind::malformed);
-    return error.message();
-  }
-  ADD_FAILURE() << "nothing was refused";
-  return {};
-}
 
 bool contains(const std::string &text, const std::string &part) {
   return text.find(part) != std::string::npos;
@@ -97,7 +78,7 @@ TEST(OperandTypeTest, EveryKindDecodesToItsOperandType) {
   const uint32_t sparse = b.addSparseWithBitmaskType(
       f32, {4, 4}, {.elementType = f32, .shape = {5}}, {.elementType = u1, .shape = {4, 4}});
   const uint32_t task = b.addTypeOfTypes("Task", {f32});
-  Program program = load(b);
+  Program program = programFromBuiltFile(b.build());
 
   const NDArrayDescriptor ndDescriptor(ScalarType::float32, {2, -1, 8}, {1, 1, 1, 16}, {1, 1, 4},
                                        {2, 0, 1});
@@ -152,7 +133,7 @@ TEST(OperandTypeTest, SparseWithBitmaskPutsTheBitmaskFirst) {
   const uint32_t u1 = b.addScalarType(ScalarType::uint1);
   const uint32_t sparse = b.addSparseWithBitmaskType(i8, {2, 8}, {.elementType = i8, .shape = {-1}},
                                                      {.elementType = u1, .shape = {2, 8}});
-  Program program = load(b);
+  Program program = programFromBuiltFile(b.build());
   OperandType decoded = OperandType::decode(program, sparse);
   ASSERT_NE(decoded.sharedMaskedTensorRequirements(), nullptr);
   const SharedMaskedTensorRequirements &r = *decoded.sharedMaskedTensorRequirements();
@@ -167,7 +148,7 @@ TEST(OperandTypeTest, EveryScalarTagDecodes) {
     types.push_back(b.addScalarType(t));
   const uint32_t tag42 = b.addScalarTypeTag(0x42);
   const uint32_t tag40 = b.addScalarTypeTag(0x40);
-  Program program = load(b);
+  Program program = programFromBuiltFile(b.build());
   for (std::size_t i = 0; i < types.size(); ++i)
     EXPECT_EQ(OperandType::decode(program, types[i]).scalarType(),
               TarselNumerics::allScalarTypes[i])
@@ -192,8 +173,8 @@ TEST(OperandTypeTest, ScalarTagsOutsideTheTableAreRefused) {
     SCOPED_TRACE(tag);
     ProgramFileBuilder b;
     const uint32_t type = b.addType("Scalar", {b.addIntegerAttr(tag)});
-    Program program = load(b);
-    std::string refusal = malformedMessage([&] { OperandType::decode(program, type); });
+    Program program = programFromBuiltFile(b.build());
+    std::string refusal = malformedText([&] { OperandType::decode(program, type); });
     if (tag == 0xFFFF)
       EXPECT_EQ(refusal, message);
     else
@@ -220,8 +201,8 @@ TEST(OperandTypeTest, ScalarParameterListsMustHoldOneInteger) {
   for (const auto &[parameters, message] : cases) {
     ProgramFileBuilder b;
     const uint32_t type = b.addType("Scalar", parameters(b));
-    Program program = load(b);
-    EXPECT_EQ(malformedMessage([&] { OperandType::decode(program, type); }), message);
+    Program program = programFromBuiltFile(b.build());
+    EXPECT_EQ(malformedText([&] { OperandType::decode(program, type); }), message);
   }
 }
 
@@ -235,14 +216,14 @@ TEST(OperandTypeTest, ArraysNeedTheirSeventhParameter) {
     const uint32_t seven = b.addType(kind, parameters);
     parameters.pop_back();
     const uint32_t six = b.addType(kind, parameters);
-    Program program = load(b);
+    Program program = programFromBuiltFile(b.build());
     OperandType decoded = OperandType::decode(program, seven);
     const NDArrayDescriptor *descriptor = decoded.kind() == OperandType::Kind::ndArray
                                               ? decoded.ndArrayDescriptor()
                                               : decoded.asyncTensorDescriptor();
     ASSERT_NE(descriptor, nullptr) << kind;
     EXPECT_EQ(*descriptor, NDArrayDescriptor(ScalarType::float16, {2, 3}));
-    EXPECT_EQ(malformedMessage([&] { OperandType::decode(program, six); }),
+    EXPECT_EQ(malformedText([&] { OperandType::decode(program, six); }),
               "64-bit shape field missing in serialized ndArray format, please re-compile the "
               "model");
   }
@@ -254,7 +235,7 @@ TEST(OperandTypeTest, AbsentOptionalArraysGiveTheDefaults) {
   const uint32_t nd = b.addNDArrayType(
       {.elementType = i32, .shape = {4, 5, 6}, .ordering = std::vector<int32_t>{}});
   const uint32_t rank0 = b.addNDArrayType({.elementType = i32, .shape = {}});
-  Program program = load(b);
+  Program program = programFromBuiltFile(b.build());
   const OperandType decoded = OperandType::decode(program, nd);
   const NDArrayDescriptor *descriptor = decoded.ndArrayDescriptor();
   ASSERT_NE(descriptor, nullptr);
@@ -335,8 +316,8 @@ TEST(OperandTypeTest, MalformedArrayParametersAreRefused) {
     std::vector<uint32_t> parameters = arrayParameters(b, f32, {4, 6});
     edit(b, parameters);
     const uint32_t type = b.addType("NDArray", parameters);
-    Program program = load(b);
-    const std::string refusal = malformedMessage([&] { OperandType::decode(program, type); });
+    Program program = programFromBuiltFile(b.build());
+    const std::string refusal = malformedText([&] { OperandType::decode(program, type); });
     EXPECT_TRUE(contains(refusal, message)) << refusal;
   }
 }
@@ -359,14 +340,14 @@ TEST(OperandTypeTest, MisalignedIntegerArraysAreRefused) {
   const uint32_t shapeAttribute = parameters[6];
   const uint32_t type = b.addType("NDArray", parameters);
   BuiltFile file = b.build();
-  ASSERT_NO_THROW(OperandType::decode(loadFile(file), type));
+  ASSERT_NO_THROW(OperandType::decode(programFromBuiltFile(file), type));
 
   // Move the vector four bytes on: it now holds 8 bytes that start 4 bytes
   // past an 8-byte boundary, which the FlatBuffers verifier accepts.
   const std::size_t field = arrayDataField(file, shapeAttribute);
   file.patch<uint32_t>(field, file.read<uint32_t>(field) + 4);
-  Program program = loadFile(file);
-  EXPECT_TRUE(contains(malformedMessage([&] { OperandType::decode(program, type); }),
+  Program program = programFromBuiltFile(file);
+  EXPECT_TRUE(contains(malformedText([&] { OperandType::decode(program, type); }),
                        "parameter 6 holds 64-bit integers that are not aligned to 8 bytes."));
 }
 
@@ -386,14 +367,14 @@ TEST(OperandTypeTest, NestedKindsNeedExactlyOneTypeParameter) {
     const uint32_t two = b.addTypeOfTypes(kind, {f32, f32});
     const uint32_t integer = b.addType(kind, {b.addIntegerAttr(0)});
     const uint32_t dangling = b.addType(kind, {b.addTypeAttr(500)});
-    Program program = load(b);
-    EXPECT_EQ(malformedMessage([&] { OperandType::decode(program, none); }), message);
-    EXPECT_EQ(malformedMessage([&] { OperandType::decode(program, two); }), message);
-    EXPECT_EQ(malformedMessage([&] { OperandType::decode(program, integer); }),
+    Program program = programFromBuiltFile(b.build());
+    EXPECT_EQ(malformedText([&] { OperandType::decode(program, none); }), message);
+    EXPECT_EQ(malformedText([&] { OperandType::decode(program, two); }), message);
+    EXPECT_EQ(malformedText([&] { OperandType::decode(program, integer); }),
               std::string("Malformed ") + kind +
                   " type (type entry 3): parameter 0 must be a "
                   "type attribute, found an integer attribute.");
-    EXPECT_TRUE(contains(malformedMessage([&] { OperandType::decode(program, dangling); }),
+    EXPECT_TRUE(contains(malformedText([&] { OperandType::decode(program, dangling); }),
                          "refers to type entry 500, but the program has 5 types."));
   }
 }
@@ -408,15 +389,15 @@ TEST(OperandTypeTest, SelfReferentialTypesAreRefused) {
   const uint32_t outer = b.addType("Context", {});
   const uint32_t f32 = b.addScalarType(ScalarType::float32);
   ASSERT_EQ(f32, 4u);
-  Program program = load(b);
-  EXPECT_EQ(malformedMessage([&] { OperandType::decode(program, self); }),
+  Program program = programFromBuiltFile(b.build());
+  EXPECT_EQ(malformedText([&] { OperandType::decode(program, self); }),
             "Type entry 0 refers to itself through its nested types.");
-  EXPECT_EQ(malformedMessage([&] { OperandType::decode(program, first); }),
+  EXPECT_EQ(malformedText([&] { OperandType::decode(program, first); }),
             "Type entry 1 refers to itself through its nested types.");
-  EXPECT_EQ(malformedMessage([&] { OperandType::decode(program, second); }),
+  EXPECT_EQ(malformedText([&] { OperandType::decode(program, second); }),
             "Type entry 2 refers to itself through its nested types.");
   EXPECT_EQ(OperandType::decode(program, outer), OperandType::context({}));
-  EXPECT_EQ(malformedMessage([&] { TarselRuntime::decodeAllTypes(program); }),
+  EXPECT_EQ(malformedText([&] { TarselRuntime::decodeAllTypes(program); }),
             "Type entry 0 refers to itself through its nested types.");
 }
 
@@ -433,7 +414,7 @@ ProgramFileBuilder metaChain(uint32_t length) {
 TEST(OperandTypeTest, NestingIsBoundedWhateverTheDecodingOrder) {
   constexpr uint32_t limit = OperandTypeDecoder::maximumNestingDepth;
   ProgramFileBuilder b = metaChain(limit + 1);
-  Program program = load(b);
+  Program program = programFromBuiltFile(b.build());
   const std::string tooDeep = "Type entry " + std::to_string(limit) + " nests types more than " +
                               std::to_string(limit) + " levels deep.";
 
@@ -449,18 +430,18 @@ TEST(OperandTypeTest, NestingIsBoundedWhateverTheDecodingOrder) {
   EXPECT_EQ(inner->scalarType(), ScalarType::int64);
 
   // Refused alone and after everything below it was decoded and remembered.
-  EXPECT_EQ(malformedMessage([&] { OperandType::decode(program, limit); }), tooDeep);
-  EXPECT_EQ(malformedMessage([&] { TarselRuntime::decodeAllTypes(program); }), tooDeep);
+  EXPECT_EQ(malformedText([&] { OperandType::decode(program, limit); }), tooDeep);
+  EXPECT_EQ(malformedText([&] { TarselRuntime::decodeAllTypes(program); }), tooDeep);
   OperandTypeDecoder decoder(program);
   for (uint32_t k = 0; k < limit; ++k)
     decoder.decode(k);
-  EXPECT_EQ(malformedMessage([&] { decoder.decode(limit); }), tooDeep);
+  EXPECT_EQ(malformedText([&] { decoder.decode(limit); }), tooDeep);
 }
 
 TEST(OperandTypeTest, VeryLongChainsAreRefusedWithoutDeepRecursion) {
   ProgramFileBuilder b = metaChain(20000);
-  Program program = load(b);
-  EXPECT_TRUE(contains(malformedMessage([&] { OperandType::decode(program, 19999); }),
+  Program program = programFromBuiltFile(b.build());
+  EXPECT_TRUE(contains(malformedText([&] { OperandType::decode(program, 19999); }),
                        "Type entry 19999 nests types more than 64 levels deep."));
 }
 
@@ -470,7 +451,7 @@ TEST(OperandTypeTest, SharedEntriesAreDecodedOnce) {
   b.addComputeStreamType();
   for (uint32_t k = 1; k <= 60; ++k)
     b.addContextType({k - 1, k - 1});
-  Program program = load(b);
+  Program program = programFromBuiltFile(b.build());
   std::vector<OperandType> all = TarselRuntime::decodeAllTypes(program);
   const std::vector<OperandType> *top = all[60].contextTypes();
   ASSERT_NE(top, nullptr);
@@ -493,7 +474,7 @@ TEST(OperandTypeTest, KindsAreRecognisedByIdentifierNotByName) {
   // Parameters of a compute stream are not read, not even their index.
   const uint32_t stream = b.addRawType("ComputeStream", typeNameHash("ComputeStream"), 9999);
   const uint32_t notAList = b.addRawType("Op", 42, b.addIntegerAttr(3));
-  Program program = load(b);
+  Program program = programFromBuiltFile(b.build());
   EXPECT_EQ(OperandType::decode(program, renamed),
             OperandType::ndArray(NDArrayDescriptor(ScalarType::float32, {3})));
   EXPECT_EQ(OperandType::decode(program, misnamed), OperandType::custom({"NDArray", list}));
@@ -502,11 +483,11 @@ TEST(OperandTypeTest, KindsAreRecognisedByIdentifierNotByName) {
   EXPECT_EQ(anonymous.customType()->id, "");
   EXPECT_EQ(anonymous.customType()->attributes, list);
   EXPECT_EQ(OperandType::decode(program, stream), OperandType::computeStream());
-  EXPECT_EQ(malformedMessage([&] { OperandType::decode(program, notAList); }),
+  EXPECT_EQ(malformedText([&] { OperandType::decode(program, notAList); }),
             "Malformed custom type (type entry 5): its parameter list (attribute " +
                 std::to_string(program.type(notAList).attributes()) +
                 ") must be a composite attribute, found an integer attribute.");
-  EXPECT_TRUE(contains(malformedMessage([&] { OperandType::decode(program, 6); }),
+  EXPECT_TRUE(contains(malformedText([&] { OperandType::decode(program, 6); }),
                        "type index 6 is out of range"));
 }
 

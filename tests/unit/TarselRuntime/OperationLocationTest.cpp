@@ -5,11 +5,11 @@
 #include "schemas/ProgramFileHeader.h"
 #include "tests/support/ProgramFileBuilder.h"
 #include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -18,20 +18,10 @@
 
 using namespace TarselRuntime;
 using namespace TarselTestSupport;
+using TarselRuntimeTests::malformedText;
 using TarselRuntimeTests::programFromBuiltFile;
 
 namespace {
-
-std::string malformedText(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const ProgramFileError &error) {
-    EXPECT_EQ(error.kind(), ProgramFileError::Kind::malformed);
-    return error.message();
-  }
-  ADD_FAILURE() << "expected a ProgramFileError";
-  return {};
-}
 
 OperationSpec moveAt(uint32_t location, int32_t opId = 0) {
   return OperationSpec::move(0, 1).at(location).withOpId(opId);

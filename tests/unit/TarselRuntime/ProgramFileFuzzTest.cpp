@@ -10,11 +10,11 @@
 
 #include "tests/support/BuiltFile.h"
 #include "tests/support/ProgramFileBuilder.h"
+#include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -30,6 +30,7 @@ namespace {
 
 using namespace TarselTestSupport;
 using namespace QUIB_FB;
+using TarselRuntimeTests::programFromBuiltFile;
 
 // ---------------------------------------------------------------------------
 // The walk: every table of a loaded program, read through the checked
@@ -577,16 +578,6 @@ std::string mutate(BuiltFile &file, Random &random) {
   }
 }
 
-/// Loads a heap copy of exactly the file's size, so that a read past its end
-/// is caught by the sanitizers.
-Program loadCopy(const BuiltFile &file) {
-  auto *start = new std::byte[file.bytes.size()];
-  if (!file.bytes.empty())
-    std::memcpy(start, file.bytes.data(), file.bytes.size());
-  return Program::fromBytes(start, start + file.bytes.size(), std::nullopt, std::nullopt,
-                            [](SharedMutableBytes::Buffer buffer) { delete[] buffer.start; });
-}
-
 struct WalkOutcome {
   bool anyStepRefused = false;
   std::string unexpected; // non-empty: an error other than ProgramFileError
@@ -612,7 +603,7 @@ std::vector<BuiltFile> seedFiles() { return {richProgram(), smallProgram(), data
 
 TEST(ProgramFileFuzzTest, SeedProgramsWalkCleanly) {
   for (const BuiltFile &file : seedFiles()) {
-    Program program = loadCopy(file);
+    Program program = programFromBuiltFile(file);
     WalkOutcome outcome = walk(program);
     EXPECT_FALSE(outcome.anyStepRefused);
     EXPECT_EQ(outcome.unexpected, "");
@@ -634,7 +625,7 @@ TEST(ProgramFileFuzzTest, MutatedFilesAreAcceptedOrRefused) {
 
     std::string unexpected;
     try {
-      Program program = loadCopy(file);
+      Program program = programFromBuiltFile(file);
       WalkOutcome outcome = walk(program);
       sawWalkedMutant = true;
       sawRefusedLookup |= outcome.anyStepRefused;

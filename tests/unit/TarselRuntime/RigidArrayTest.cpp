@@ -1,5 +1,6 @@
 #include "TarselRuntime/IndexScratchBuffer.h"
 #include "TarselRuntime/RigidArray.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,9 @@
 
 using TarselRuntime::IndexScratchBuffer;
 using TarselRuntime::RigidArray;
-using TarselRuntime::TarselError;
+using TarselRuntimeTests::refusal;
 
 namespace {
-
-// Runs `body`, which must throw TarselError, and returns its message.
-template <class Body> std::string refusal(Body &&body) {
-  try {
-    body();
-  } catch (const TarselError &error) {
-    EXPECT_EQ(error.kind(), TarselError::Kind::invalidValue);
-    return error.message();
-  }
-  ADD_FAILURE() << "no TarselError was thrown";
-  return {};
-}
 
 // Strings long enough to live on the heap, so that a lost or doubly
 // destroyed element shows up under the sanitizers.

@@ -1,5 +1,6 @@
 #include "TarselRuntime/Scalar.h"
 #include "TarselRuntime/TarselError.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,9 @@
 using TarselRuntime::Scalar;
 using TarselRuntime::ScalarType;
 using TarselRuntime::TarselError;
+using TarselRuntimeTests::bytes;
 
 namespace {
-
-std::vector<std::byte> bytes(std::initializer_list<int> values) {
-  std::vector<std::byte> out;
-  for (int v : values)
-    out.push_back(static_cast<std::byte>(v));
-  return out;
-}
 
 Scalar scalarOf(ScalarType type, const std::vector<std::byte> &data) {
   return Scalar(type, std::span<const std::byte>(data));
@@ -34,14 +29,7 @@ template <class T> Scalar scalarFromValue(ScalarType type, T value) {
 }
 
 std::string refusal(ScalarType type, const std::vector<std::byte> &data) {
-  try {
-    scalarOf(type, data);
-  } catch (const TarselError &error) {
-    EXPECT_EQ(error.kind(), TarselError::Kind::invalidValue);
-    return error.message();
-  }
-  ADD_FAILURE() << "no TarselError was thrown";
-  return {};
+  return TarselRuntimeTests::refusal([&] { scalarOf(type, data); });
 }
 
 TEST(Scalar, StoresTheElementBytesLeastSignificantFirst) {

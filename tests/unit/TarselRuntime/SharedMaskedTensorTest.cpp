@@ -1,4 +1,5 @@
 #include "TarselRuntime/SharedMaskedTensor.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +8,9 @@
 #include <vector>
 
 using namespace TarselRuntime;
+using TarselRuntimeTests::errorText;
 
 namespace {
-
-std::string errorText(auto &&body) {
-  try {
-    body();
-  } catch (const TarselError &error) {
-    return error.what();
-  }
-  return "<no error>";
-}
 
 SharedMaskedTensorRequirements requirements(std::vector<int64_t> valueShape,
                                             std::vector<int64_t> bitmaskShape,

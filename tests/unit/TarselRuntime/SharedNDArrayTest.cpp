@@ -1,5 +1,6 @@
 #include "TarselRuntime/SharedNDArray.h"
 #include "TarselRuntime/UnsafeNDArrayReference.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,25 +9,11 @@
 #include <vector>
 
 using namespace TarselRuntime;
+using TarselRuntimeTests::errorText;
+using TarselRuntimeTests::list;
+using TarselRuntimeTests::storageOver;
 
 namespace {
-
-std::string errorText(auto &&body) {
-  try {
-    body();
-  } catch (const TarselError &error) {
-    return error.what();
-  }
-  return "<no error>";
-}
-
-std::vector<int64_t> list(const DimensionArray &a) { return a.toVector(); }
-
-// Storage over a caller-owned block; the block is never freed by the box.
-NDArraySharedStorage storageOver(std::vector<std::byte> &block, int64_t offset = 0) {
-  NDArraySharedStorage whole(std::span<std::byte>(block), [](SharedMutableBytes::Buffer) {});
-  return NDArraySharedStorage(whole.box(), offset);
-}
 
 // Reads int32 element `offset` (in elements) of a view.
 int32_t at(const NDArrayRawView &view, int64_t offset) {

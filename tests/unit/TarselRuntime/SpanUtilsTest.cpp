@@ -1,4 +1,5 @@
 #include "TarselRuntime/SpanUtils.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +12,10 @@
 #include <vector>
 
 using namespace TarselRuntime;
+using TarselRuntimeTests::bytes;
+using TarselRuntimeTests::refusal;
 
 namespace {
-
-template <class Body> std::string refusal(Body &&body) {
-  try {
-    body();
-  } catch (const TarselError &error) {
-    EXPECT_EQ(error.kind(), TarselError::Kind::invalidValue);
-    return error.message();
-  }
-  ADD_FAILURE() << "no TarselError was thrown";
-  return {};
-}
-
-std::vector<std::byte> bytes(std::initializer_list<int> values) {
-  std::vector<std::byte> out;
-  for (int v : values)
-    out.push_back(static_cast<std::byte>(v));
-  return out;
-}
 
 std::string text(int i) { return "a string long enough for the heap #" + std::to_string(i); }
 

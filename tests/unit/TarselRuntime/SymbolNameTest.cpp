@@ -1,6 +1,7 @@
 #include "TarselRuntime/SymbolName.h"
 
 #include "TarselRuntime/ProgramFileError.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,9 @@
 using TarselRuntime::ProgramFileError;
 using TarselRuntime::SymbolName;
 using TarselRuntime::SymbolType;
+using TarselRuntimeTests::malformedText;
 
 namespace {
-
-std::string refusal(const std::function<void()> &parse) {
-  try {
-    parse();
-  } catch (const ProgramFileError &error) {
-    EXPECT_EQ(error.kind(), ProgramFileError::Kind::malformed);
-    return error.what();
-  }
-  ADD_FAILURE() << "no ProgramFileError was thrown";
-  return {};
-}
 
 TEST(SymbolType, LettersRoundTripInCaseOrder) {
   struct Case {
@@ -149,7 +140,7 @@ TEST(SymbolName, MalformedTextsAreRefusedWithTheirTexts) {
        "Symbol name is not valid UTF-8: '_MVa\xEF\xBF\xBD\xEF\xBF\xBD'"},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(refusal(c.parse), c.message);
+    EXPECT_EQ(malformedText(c.parse), c.message);
 }
 
 TEST(SymbolName, NameBytesMustBeWellFormedUTF8) {

@@ -2,47 +2,29 @@
 
 #include "TarselRuntime/ProgramFileError.h"
 #include "tests/support/ProgramFileBuilder.h"
+#include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 using TarselRuntime::ProgramFileError;
-using TarselRuntime::SharedMutableBytes;
 using TarselRuntime::Zulk::Executable;
 using TarselRuntime::Zulk::Function;
 using TarselRuntime::Zulk::Program;
-using TarselTestSupport::BuiltFile;
 using TarselTestSupport::OperationSpec;
 using TarselTestSupport::ProgramFileBuilder;
 using TarselTestSupport::RegionSpec;
 using TarselTestSupport::SymbolKind;
+using TarselRuntimeTests::malformedText;
+using TarselRuntimeTests::programFromBuiltFile;
 
 namespace {
 
-Program programOf(const BuiltFile &file) {
-  auto *start = static_cast<std::byte *>(std::malloc(file.bytes.size()));
-  std::memcpy(start, file.bytes.data(), file.bytes.size());
-  return Program::fromBytes(start, start + file.bytes.size(), std::nullopt, std::nullopt,
-                            SharedMutableBytes::freeHeapBlock);
-}
-
 std::vector<RegionSpec> body() { return {RegionSpec{.operations = {OperationSpec::move(0, 1)}}}; }
-
-std::string malformedText(const std::function<void()> &query) {
-  try {
-    query();
-  } catch (const ProgramFileError &error) {
-    EXPECT_EQ(error.kind(), ProgramFileError::Kind::malformed);
-    return error.what();
-  }
-  ADD_FAILURE() << "no ProgramFileError was thrown";
-  return {};
-}
 
 /// A program under construction with one scalar type for operand lists.
 struct Fixture {
@@ -87,7 +69,7 @@ TEST(ZulkExecutable, SymbolNamesFillThePhaseSlots) {
   p.symbol("_MVmain", {p.f32});
   for (uint32_t s : {inferValue, initialize, workspace, reshape, inferType})
     p.b.addFunction({.symbol = s, .regions = body()});
-  Program program = programOf(p.b.build());
+  Program program = programFromBuiltFile(p.b.build());
 
   std::optional<Executable> record = Executable::symbolsNamed(program, "main");
   ASSERT_TRUE(record.has_value());
@@ -114,7 +96,7 @@ TEST(ZulkExecutable, LaterSymbolsOfASlotReplaceEarlierOnes) {
   uint32_t inferValue = p.symbol("f", {p.f32});
   // Names that are not valid UTF-8 match nothing and are no error.
   p.symbol("f\xFF");
-  Program program = programOf(p.b.build());
+  Program program = programFromBuiltFile(p.b.build());
 
   std::optional<Executable> record = Executable::symbolsNamed(program, "f");
   ASSERT_TRUE(record.has_value());
@@ -126,7 +108,7 @@ TEST(ZulkExecutable, LaterSymbolsOfASlotReplaceEarlierOnes) {
 TEST(ZulkExecutable, ASymbolRecordWhoseBodyIsNoFunctionHasNoName) {
   Fixture p;
   p.b.addSymbol({.kind = SymbolKind::kernel, .name = "op"});
-  Program program = programOf(p.b.build());
+  Program program = programFromBuiltFile(p.b.build());
 
   std::optional<Executable> record = Executable::symbolsNamed(program, "op");
   ASSERT_TRUE(record.has_value());
@@ -147,7 +129,7 @@ TEST(ZulkExecutable, DeclarationsPlaceTheirFunctionsByPrefix) {
   p.b.addFunctionGroup("other", {ignored});
   p.b.addFunctionGroup("model",
                        {prepare, initialize, workspace, inferValue, reshape, inferType});
-  Program program = programOf(p.b.build());
+  Program program = programFromBuiltFile(p.b.build());
 
   std::optional<Executable> record = Executable::declaredModelNamed(program, "model");
   ASSERT_TRUE(record.has_value());
@@ -170,7 +152,7 @@ TEST(ZulkExecutable, TheLastDeclaredFunctionOfASlotWins) {
   uint32_t init1 = p.function("$a");
   uint32_t init2 = p.function("$b");
   p.b.addFunctionGroup("m", {first, init1, second, init2});
-  Program program = programOf(p.b.build());
+  Program program = programFromBuiltFile(p.b.build());
 
   std::optional<Executable> record = Executable::declaredModelNamed(program, "m");
   ASSERT_TRUE(record.has_value());
@@ -184,7 +166,7 @@ TEST(ZulkExecutable, ADeclarationWithoutAValueFunctionFallsBackToSymbols) {
   uint32_t init = p.function("$m");
   uint32_t body = p.function("m");
   p.b.addFunctionGroup("m", {init});
-  Program program = programOf(p.b.build());
+  Program program = programFromBuiltFile(p.b.build());
 
   EXPECT_FALSE(Executable::declaredModelNamed(program, "m").has_value());
   std::optional<Executable> record = Executable::named(program, "m");
@@ -198,7 +180,7 @@ TEST(ZulkExecutable, NamedPrefersTheDeclarationAndKnowsNoOtherNames) {
   uint32_t plain = p.function("main");
   uint32_t declared = p.function("main_impl");
   p.b.addFunctionGroup("main", {declared});
-  Program program = programOf(p.b.build());
+  Program program = programFromBuiltFile(p.b.build());
 
   std::optional<Executable> record = Executable::named(program, "main");
   ASSERT_TRUE(record.has_value());
@@ -211,7 +193,7 @@ TEST(ZulkExecutable, NamedPrefersTheDeclarationAndKnowsNoOtherNames) {
 TEST(ZulkExecutable, AProgramWithoutDeclarationsHasNoDeclaredModels) {
   Fixture p;
   p.function("main");
-  Program program = programOf(p.b.build());
+  Program program = programFromBuiltFile(p.b.build());
   ASSERT_EQ(program.root().functionGroups(), nullptr);
   EXPECT_FALSE(Executable::declaredModelNamed(program, "main").has_value());
   EXPECT_TRUE(Executable::named(program, "main").has_value());
@@ -242,7 +224,7 @@ TEST(ZulkExecutable, MalformedDeclarationsAreRefused) {
   for (const Case &c : cases) {
     Fixture p;
     c.build(p);
-    Program program = programOf(p.b.build());
+    Program program = programFromBuiltFile(p.b.build());
     EXPECT_EQ(malformedText([&] { Executable::declaredModelNamed(program, "m"); }), c.message)
         << c.what;
   }

@@ -3,17 +3,16 @@
 #include "TarselRuntime/ProgramFileError.h"
 #include "schemas/TypeNameHash.h"
 #include "tests/support/ProgramFileBuilder.h"
+#include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 using TarselRuntime::ProgramFileError;
-using TarselRuntime::SharedMutableBytes;
 using TarselRuntime::Zulk::Function;
 using TarselRuntime::Zulk::Program;
 using TarselTestSupport::BuiltFile;
@@ -23,15 +22,10 @@ using TarselTestSupport::OperationSpec;
 using TarselTestSupport::ProgramFileBuilder;
 using TarselTestSupport::RegionSpec;
 using TarselTestSupport::SymbolSpec;
+using TarselRuntimeTests::malformedText;
+using TarselRuntimeTests::programFromBuiltFile;
 
 namespace {
-
-Program programOf(const BuiltFile &file) {
-  auto *start = static_cast<std::byte *>(std::malloc(file.bytes.size()));
-  std::memcpy(start, file.bytes.data(), file.bytes.size());
-  return Program::fromBytes(start, start + file.bytes.size(), std::nullopt, std::nullopt,
-                            SharedMutableBytes::freeHeapBlock);
-}
 
 /// File offset of element `index` of the vector of tables at field `slot` of
 /// the table at `table`.
@@ -57,22 +51,11 @@ uint32_t addFunction(ProgramFileBuilder &b, std::string name, std::vector<uint32
   return b.addFunction({.symbol = symbol, .regions = body()});
 }
 
-std::string malformedText(const std::function<void()> &query) {
-  try {
-    query();
-  } catch (const ProgramFileError &error) {
-    EXPECT_EQ(error.kind(), ProgramFileError::Kind::malformed);
-    return error.what();
-  }
-  ADD_FAILURE() << "no ProgramFileError was thrown";
-  return {};
-}
-
 TEST(ZulkFunction, InferValueNamesAreTheUnprefixedSymbolsInFunctionOrder) {
   ProgramFileBuilder b;
   for (const char *name : {"main", "$main", "#main", "~main", "!main", "other", "main"})
     addFunction(b, name);
-  Program program = programOf(b.build());
+  Program program = programFromBuiltFile(b.build());
   EXPECT_EQ(TarselRuntime::Zulk::inferValueFunctionNames(program),
             (std::vector<std::string>{"main", "other", "main"}));
 }
@@ -81,7 +64,7 @@ TEST(ZulkFunction, InferValueNamesRefuseAnUnnamedFunctionSymbol) {
   ProgramFileBuilder b;
   addFunction(b, "main");
   addFunction(b, "");
-  Program program = programOf(b.build());
+  Program program = programFromBuiltFile(b.build());
   EXPECT_EQ(malformedText([&] { TarselRuntime::Zulk::inferValueFunctionNames(program); }),
             "could not construct a SymbolName from an empty string! Is the ZULK file corrupted?");
 }
@@ -94,7 +77,7 @@ TEST(ZulkFunction, FunctionForSymbolIdTakesTheFirstFunctionOfThatSymbol) {
   b.addFunction({.symbol = c, .regions = body()});
   b.addFunction({.symbol = a, .regions = body()});
   b.addFunction({.symbol = a, .regions = body()});
-  Program program = programOf(b.build());
+  Program program = programFromBuiltFile(b.build());
 
   std::optional<Function> found = TarselRuntime::Zulk::functionForSymbolId(program, a);
   ASSERT_TRUE(found.has_value());
@@ -113,7 +96,7 @@ TEST(ZulkFunction, FunctionNamedMatchesNameAndOptionalOperandCount) {
   addFunction(b, "add", {f32});
   addFunction(b, "add", {f32, f32});
   addFunction(b, "sub", {f32, f32});
-  Program program = programOf(b.build());
+  Program program = programFromBuiltFile(b.build());
 
   struct Case {
     std::string name;
@@ -138,7 +121,7 @@ TEST(ZulkFunction, FunctionNamedRefusesFunctionSymbolsWithoutAValidName) {
     ProgramFileBuilder b;
     addFunction(b, "\xFF");
     addFunction(b, "main");
-    Program program = programOf(b.build());
+    Program program = programFromBuiltFile(b.build());
     EXPECT_EQ(malformedText([&] { TarselRuntime::Zulk::functionNamed(program, "main"); }),
               "Function symbol name is not valid UTF-8");
   }
@@ -151,7 +134,7 @@ TEST(ZulkFunction, FunctionNamedRefusesFunctionSymbolsWithoutAValidName) {
     BuiltFile file = b.build();
     std::size_t symbolTable = file.followOffset(file.fieldOffset(file.rootTableOffset(), 1));
     dropField(file, tableElement(file, symbolTable, 3, 0), 1);
-    Program program = programOf(file);
+    Program program = programFromBuiltFile(file);
     ASSERT_EQ(program.symbol(0).name(), nullptr);
     ASSERT_NE(program.symbol(1).name(), nullptr);
     EXPECT_EQ(malformedText([&] { TarselRuntime::Zulk::functionNamed(program, "main"); }),
@@ -162,7 +145,7 @@ TEST(ZulkFunction, FunctionNamedRefusesFunctionSymbolsWithoutAValidName) {
     ProgramFileBuilder b;
     addFunction(b, "");
     addFunction(b, "main");
-    Program program = programOf(b.build());
+    Program program = programFromBuiltFile(b.build());
     EXPECT_EQ(TarselRuntime::Zulk::functionNamed(program, "main")->functionIndex(), 1);
     EXPECT_EQ(TarselRuntime::Zulk::functionNamed(program, "")->functionIndex(), 0);
   }
@@ -172,7 +155,7 @@ TEST(ZulkFunction, IndicesOutsideTheirVectorsAreMalformed) {
   ProgramFileBuilder b;
   b.addSymbol({.name = "main"});
   b.addFunction({.symbol = 7, .regions = body()});
-  Program program = programOf(b.build());
+  Program program = programFromBuiltFile(b.build());
 
   for (int64_t index : {int64_t{-1}, int64_t{1}, int64_t{1} << 40})
     EXPECT_THROW(Function(program, index), ProgramFileError) << index;
@@ -188,7 +171,7 @@ TEST(ZulkFunction, DefinedMeansANonEmptyBody) {
   b.addFunction({.symbol = symbol, .regions = body()});
   b.addFunction({.symbol = symbol, .regions = {}});
   b.addFunction({.symbol = symbol, .regions = {RegionSpec{}}});
-  Program program = programOf(b.build());
+  Program program = programFromBuiltFile(b.build());
   EXPECT_TRUE(Function(program, 0).isDefined());
   EXPECT_FALSE(Function(program, 1).isDefined());
   EXPECT_TRUE(Function(program, 2).isDefined());
@@ -201,7 +184,7 @@ TEST(ZulkFunction, AFunctionWithoutARegionVectorIsNotDefined) {
   BuiltFile file = b.build();
   dropField(file, tableElement(file, file.rootTableOffset(), 2, 0), 2);
 
-  Program program = programOf(file);
+  Program program = programFromBuiltFile(file);
   ASSERT_EQ(program.function(0).regions(), nullptr);
   EXPECT_FALSE(Function(program, 0).isDefined());
 }
@@ -231,7 +214,7 @@ TEST(ZulkFunction, HiddenLeadingArgumentsAreAContextAndAComputeStreamAfterIt) {
   };
   for (const Case &c : cases)
     addFunction(b, "f", c.operands);
-  Program program = programOf(b.build());
+  Program program = programFromBuiltFile(b.build());
 
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     Function function(program, static_cast<int64_t>(i));
@@ -251,7 +234,7 @@ TEST(ZulkFunction, AContextOperandIsDecodedAndAMalformedOneRefused) {
                                   b.addCompositeAttr({}));
   addFunction(b, "bad", {badContext});
   addFunction(b, "renamed", {renamed});
-  Program program = programOf(b.build());
+  Program program = programFromBuiltFile(b.build());
   EXPECT_THROW(Function(program, 0).takesContext(), ProgramFileError);
   EXPECT_THROW(Function(program, 0).inputCount(), ProgramFileError);
   EXPECT_TRUE(Function(program, 1).takesContext());
@@ -267,7 +250,7 @@ TEST(ZulkFunction, ComputeStreamOperandsAreFoundByPosition) {
   uint32_t impostor = b.addRawType("ComputeStream", 1, b.addCompositeAttr({}));
   uint32_t symbol = b.addSymbol({.name = "f", .inputTypes = {f32, stream, impostor}});
   b.addSymbol({.name = "g", .inputTypes = {f32, 5000}});
-  Program program = programOf(b.build());
+  Program program = programFromBuiltFile(b.build());
 
   const auto &s = program.symbol(symbol);
   EXPECT_FALSE(TarselRuntime::Zulk::isComputeStreamOperand(program, s, 0));
@@ -285,7 +268,7 @@ protected:
   Function functionWith(ProgramFileBuilder &b, uint32_t dictionary) {
     uint32_t symbol = b.addSymbol({.name = "f", .attributes = dictionary});
     b.addFunction({.symbol = symbol, .regions = body()});
-    program_ = programOf(b.build());
+    program_ = programFromBuiltFile(b.build());
     return Function(*program_, 0);
   }
 

@@ -2,12 +2,12 @@
 
 #include "tests/support/BuiltFile.h"
 #include "tests/support/ProgramFileBuilder.h"
+#include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -22,6 +22,7 @@ namespace {
 
 using namespace TarselTestSupport;
 using namespace QUIB_FB;
+using TarselRuntimeTests::programFromBuiltFile;
 
 constexpr const char *skipVariable = "ZULK_SKIP_VERSION_CHECK";
 
@@ -67,23 +68,12 @@ BuiltFile smallProgram(const std::string &name = "main") {
   return builder.build();
 }
 
-/// Records how often a deallocator ran.
+/// Records how often a program released its bytes.
 struct ReleaseCounter {
   std::shared_ptr<int> calls = std::make_shared<int>(0);
+  /// The release hook for programFromBuiltFile that counts into `calls`.
+  std::function<void()> hook() const { return [calls = calls] { ++*calls; }; }
 };
-
-/// Loads `file` from a heap copy of exactly its size; the deallocator frees
-/// the copy and counts.
-Program programFromBytes(const BuiltFile &file, ReleaseCounter counter = {}) {
-  auto *start = new std::byte[file.bytes.size()];
-  if (!file.bytes.empty())
-    std::memcpy(start, file.bytes.data(), file.bytes.size());
-  return Program::fromBytes(start, start + file.bytes.size(), std::nullopt, std::nullopt,
-                            [calls = counter.calls](SharedMutableBytes::Buffer buffer) {
-                              ++*calls;
-                              delete[] buffer.start;
-                            });
-}
 
 /// The error `action` throws; fails the test when it throws none.
 ProgramFileError errorOf(const std::function<void()> &action) {
@@ -97,7 +87,7 @@ ProgramFileError errorOf(const std::function<void()> &action) {
 }
 
 ProgramFileError malformedError(const BuiltFile &file) {
-  ProgramFileError error = errorOf([&] { programFromBytes(file); });
+  ProgramFileError error = errorOf([&] { programFromBuiltFile(file); });
   EXPECT_EQ(error.kind(), ProgramFileError::Kind::malformed) << error.what();
   return error;
 }
@@ -262,7 +252,7 @@ TEST_F(ZulkProgramTest, VersionCheck) {
     if (c.error)
       EXPECT_STREQ(malformedError(file).what(), c.error);
     else
-      EXPECT_EQ(nameOf(programFromBytes(file)), "main");
+      EXPECT_EQ(nameOf(programFromBuiltFile(file)), "main");
   }
 }
 
@@ -278,7 +268,7 @@ TEST_F(ZulkProgramTest, SkipVersionCheckVariable) {
   EXPECT_FALSE(isProgramVersionCompatible(0, 6));
 
   ::setenv(skipVariable, "1", 1);
-  EXPECT_EQ(nameOf(programFromBytes(future)), "main") << "read at every load";
+  EXPECT_EQ(nameOf(programFromBuiltFile(future)), "main") << "read at every load";
   EXPECT_TRUE(isProgramVersionCompatible(0, 6));
 
   // Only the version check is skipped.
@@ -362,7 +352,7 @@ TEST_F(ZulkProgramTest, RefusedBytesAreReleased) {
   BuiltFile file = smallProgram();
   file.patch<uint16_t>(6, 6);
   ReleaseCounter counter;
-  EXPECT_THROW(programFromBytes(file, counter), ProgramFileError);
+  EXPECT_THROW(programFromBuiltFile(file, counter.hook()), ProgramFileError);
   EXPECT_EQ(*counter.calls, 1);
 }
 
@@ -371,7 +361,7 @@ TEST_F(ZulkProgramTest, RefusedBytesAreReleased) {
 
 TEST_F(ZulkProgramTest, DataSegmentsAreViewsOfTheFile) {
   BuiltFile file = smallProgram();
-  Program program = programFromBytes(file);
+  Program program = programFromBuiltFile(file);
   ASSERT_EQ(program.dataSegmentCount(), 2u);
   const SharedBytes &whole = program.flatbufferProgram().zulkBytes;
   SharedBytes second = program.dataSegment(1);
@@ -383,7 +373,7 @@ TEST_F(ZulkProgramTest, DataSegmentsAreViewsOfTheFile) {
 
 TEST_F(ZulkProgramTest, HeldSegmentKeepsTheMapping) {
   ReleaseCounter counter;
-  std::optional<Program> program = programFromBytes(smallProgram(), counter);
+  std::optional<Program> program = programFromBuiltFile(smallProgram(), counter.hook());
   std::optional<Program> copy = program;
   std::optional<SharedBytes> segment = program->dataSegment(0);
   program.reset();
@@ -407,7 +397,7 @@ TEST_F(ZulkProgramTest, EmptySegmentDoesNotHoldTheMapping) {
   builder.addDataSegment(std::vector<uint8_t>{9});
   uint32_t empty = builder.addDataSegment(std::vector<uint8_t>{});
   ReleaseCounter counter;
-  std::optional<Program> program = programFromBytes(builder.build(), counter);
+  std::optional<Program> program = programFromBuiltFile(builder.build(), counter.hook());
   SharedBytes segment = program->dataSegment(empty);
   EXPECT_NE(segment.backing(), program->flatbufferProgram().zulkBytes.backing());
   program.reset();
@@ -438,7 +428,7 @@ TEST_F(ZulkProgramTest, RefusesBadDataSegments) {
     ProgramFileBuilder builder;
     builder.addDataSegment(std::vector<uint8_t>{1, 2});
     builder.addDataSegmentEntry(c.offset, c.size);
-    Program program = programFromBytes(builder.build());
+    Program program = programFromBuiltFile(builder.build());
     EXPECT_EQ(bytesOf(program.dataSegment(0)), (std::vector<uint8_t>{1, 2}));
     ProgramFileError error = errorOf([&] { program.dataSegment(1); });
     EXPECT_EQ(error.kind(), ProgramFileError::Kind::malformed);
@@ -447,14 +437,14 @@ TEST_F(ZulkProgramTest, RefusesBadDataSegments) {
   ProgramFileBuilder builder;
   builder.addDataSegment(std::vector<uint8_t>{1, 2});
   builder.addDataSegmentEntry(2, 0); // empty, at the very end: fine
-  Program program = programFromBytes(builder.build());
+  Program program = programFromBuiltFile(builder.build());
   EXPECT_EQ(program.dataSegment(1).count(), 0);
   for (int64_t index : {int64_t{-1}, int64_t{2}, std::numeric_limits<int64_t>::min()})
     EXPECT_EQ(errorOf([&] { program.dataSegment(index); }).kind(),
               ProgramFileError::Kind::malformed)
         << index;
 
-  Program withoutSegments = programFromBytes(ProgramFileBuilder().build());
+  Program withoutSegments = programFromBuiltFile(ProgramFileBuilder().build());
   EXPECT_EQ(withoutSegments.dataSegmentCount(), 0u);
   EXPECT_THROW(withoutSegments.dataSegment(0), ProgramFileError);
 }
@@ -473,7 +463,7 @@ TEST_F(ZulkProgramTest, LookupsReturnTheTables) {
   builder.addFunction({.symbol = symbol,
                        .regions = {{.operations = {OperationSpec::call(symbol, {0}, {1})}},
                                    {.operations = {OperationSpec::jump(0)}}}});
-  Program program = programFromBytes(builder.build());
+  Program program = programFromBuiltFile(builder.build());
 
   EXPECT_EQ(program.symbol(symbol).name()->str(), "kernel");
   EXPECT_EQ(program.type(f32).name()->str(), "Scalar");
@@ -496,7 +486,7 @@ TEST_F(ZulkProgramTest, LookupsReturnTheTables) {
 }
 
 TEST_F(ZulkProgramTest, LookupsRefuseIndicesOutOfRange) {
-  Program program = programFromBytes(smallProgram());
+  Program program = programFromBuiltFile(smallProgram());
   const QUIB_FB_Function &function = program.function(0);
   const QUIB_FB_Region &region = Program::region(function, 0);
   const std::pair<const char *, std::function<void()>> lookups[] = {
@@ -532,7 +522,7 @@ TEST_F(ZulkProgramTest, UnknownUnionCodesAreRefusedWhereRead) {
   builder.addFunction({.regions = {{.operations = {OperationSpec::rawOpcode(11),
                                                    OperationSpec::rawOpcode(0),
                                                    jumpWithoutPayload, OperationSpec::jump(3)}}}});
-  Program program = programFromBytes(builder.build());
+  Program program = programFromBuiltFile(builder.build());
 
   EXPECT_EQ(program.attribute(valid).as<QUIB_FB_IntegerAttr>()->value(), 7);
   for (uint32_t index : {unknownCode, noneCode}) {
