@@ -1,6 +1,7 @@
 #include "TarselRuntime/AttributeProvider.h"
 
 #include "TarselRuntime/ProgramFileError.h"
+#include "TarselRuntime/SymbolName.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -25,7 +26,10 @@ std::optional<std::string> Attribute::stringValue() const {
   const auto *string = ref_.as<QUIB_FB::QUIB_FB_StringAttr>();
   if (!string || !string->value())
     return std::nullopt;
-  return string->value()->str();
+  const std::string_view text = string->value()->string_view();
+  if (!isValidUTF8(text))
+    return std::nullopt;
+  return std::string(text);
 }
 
 std::optional<int64_t> Attribute::integerValue() const {
@@ -52,6 +56,117 @@ std::optional<AttributeProvider> Attribute::dictionaryValue() const {
     refuse("Corrupted program file: dictionary attribute " + std::to_string(index_) + " has no entries.");
   return AttributeProvider(program_, *dictionary);
 }
+
+std::optional<float> Attribute::floatValue() const {
+  const auto *number = ref_.as<QUIB_FB::QUIB_FB_FloatAttr>();
+  if (!number)
+    return std::nullopt;
+  // Rounds to nearest; values beyond the float range become infinities.
+  return static_cast<float>(number->value());
+}
+
+std::optional<std::span<const uint8_t>> Attribute::arrayValue() const {
+  const auto *array = ref_.as<QUIB_FB::QUIB_FB_ArrayAttr>();
+  if (!array)
+    return std::nullopt;
+  if (!array->data())
+    return std::span<const uint8_t>();
+  return std::span<const uint8_t>(array->data()->data(), array->data()->size());
+}
+
+std::optional<bool> Attribute::boolValue() const {
+  if (const auto *boolean = ref_.as<QUIB_FB::QUIB_FB_BooleanAttr>()) {
+    // The stored byte, not FlatBuffers' "non-zero": only its low bit counts.
+    const auto *table = reinterpret_cast<const flatbuffers::Table *>(boolean);
+    const uint8_t stored = table->GetField<uint8_t>(QUIB_FB::QUIB_FB_BooleanAttr::VT_VALUE, 0);
+    return (stored & 1) != 0;
+  }
+  // Flags are also written as integers 0 and 1.
+  if (const auto *integer = ref_.as<QUIB_FB::QUIB_FB_IntegerAttr>()) {
+    if (integer->value() == 0)
+      return false;
+    if (integer->value() == 1)
+      return true;
+  }
+  return std::nullopt;
+}
+
+// --- Owned copies -------------------------------------------------------------------
+
+/// Copies attribute values out of the program, counting the values visited
+/// against maximumOwnedAttributeWork and refusing nesting deeper than
+/// maximumOwnedAttributeNestingDepth.
+class OwnedAttributeReader {
+public:
+  /// `depth` is the level of `attribute`, 1 for the outermost value.
+  std::optional<OwnedAttribute> read(const Attribute &attribute, std::size_t depth) {
+    enter(depth);
+    switch (attribute.kind()) {
+    case QUIB_FB_Attribute::QUIB_FB_CompositeAttr: {
+      const CompositeAttribute composite = *attribute.compositeValue();
+      OwnedAttribute::Composite elements;
+      elements.reserve(static_cast<std::size_t>(composite.count()));
+      for (int64_t i = 0; i < composite.count(); ++i)
+        if (std::optional<OwnedAttribute> element = read(composite.attribute(i), depth + 1))
+          elements.push_back(*std::move(element));
+      return OwnedAttribute(std::move(elements));
+    }
+    case QUIB_FB_Attribute::QUIB_FB_IntegerAttr: return OwnedAttribute(*attribute.integerValue());
+    case QUIB_FB_Attribute::QUIB_FB_FloatAttr: return OwnedAttribute(*attribute.floatValue());
+    case QUIB_FB_Attribute::QUIB_FB_StringAttr: {
+      std::optional<std::string> text = attribute.stringValue();
+      if (!text)
+        return std::nullopt;
+      return OwnedAttribute(*std::move(text));
+    }
+    case QUIB_FB_Attribute::QUIB_FB_ArrayAttr: {
+      const std::span<const uint8_t> bytes = *attribute.arrayValue();
+      return OwnedAttribute(OwnedAttribute::Bytes(bytes.begin(), bytes.end()));
+    }
+    case QUIB_FB_Attribute::QUIB_FB_DictionaryAttr:
+      return OwnedAttribute(readEntries(*attribute.dictionaryValue(), depth));
+    case QUIB_FB_Attribute::QUIB_FB_EnumAttr: {
+      const auto *enumeration = attribute.ref_.as<QUIB_FB::QUIB_FB_EnumAttr>();
+      std::string name = enumeration->valueName() ? enumeration->valueName()->str() : std::string();
+      return OwnedAttribute(OwnedAttribute::Enum{enumeration->value(), std::move(name)});
+    }
+    case QUIB_FB_Attribute::QUIB_FB_BooleanAttr: return OwnedAttribute(*attribute.boolValue());
+    case QUIB_FB_Attribute::QUIB_FB_TypeAttr:
+    case QUIB_FB_Attribute::NONE: return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  /// The entries of a dictionary at level `depth`; their values are one
+  /// level deeper.
+  OwnedAttributeDictionary readEntries(const AttributeProvider &dictionary, std::size_t depth) {
+    OwnedAttributeDictionary result;
+    for (const QUIB_FB::QUIB_FB_DictionaryEntry *entry : *dictionary.attributes().entries()) {
+      const flatbuffers::String *key = entry ? entry->name() : nullptr;
+      if (!key || !isValidUTF8(key->string_view()))
+        continue;
+      std::optional<OwnedAttribute> value = read(Attribute(dictionary.program(), entry->value()), depth + 1);
+      if (value)
+        result.insert_or_assign(key->str(), *std::move(value));
+    }
+    return result;
+  }
+
+  /// Counts one visit at level `depth`.
+  void enter(std::size_t depth) {
+    if (depth > maximumOwnedAttributeNestingDepth)
+      refuse("Corrupted program file: attribute values nest more than " +
+             std::to_string(maximumOwnedAttributeNestingDepth) + " levels deep.");
+    if (++work_ > maximumOwnedAttributeWork)
+      refuse("Corrupted program file: copying an attribute would visit more than " +
+             std::to_string(maximumOwnedAttributeWork) + " values.");
+  }
+
+private:
+  std::size_t work_ = 0;
+};
+
+std::optional<OwnedAttribute> Attribute::ownedValue() const { return OwnedAttributeReader().read(*this, 1); }
 
 // --- CompositeAttribute -----------------------------------------------------------
 
@@ -88,10 +203,17 @@ std::optional<AttributeProvider> AttributeProvider::ofSymbol(const Zulk::Program
 std::optional<Attribute> AttributeProvider::attribute(std::string_view name) const {
   for (const QUIB_FB::QUIB_FB_DictionaryEntry *entry : *attributes_->entries()) {
     const flatbuffers::String *entryName = entry ? entry->name() : nullptr;
-    if (entryName && entryName->string_view() == name)
+    // A key that is not valid UTF-8 names nothing.
+    if (entryName && entryName->string_view() == name && isValidUTF8(name))
       return Attribute(program_, entry->value());
   }
   return std::nullopt;
+}
+
+OwnedAttributeDictionary AttributeProvider::extractAll() const {
+  OwnedAttributeReader reader;
+  reader.enter(1);
+  return reader.readEntries(*this, 1);
 }
 
 // --- Location dictionaries ----------------------------------------------------------

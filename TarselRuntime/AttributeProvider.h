@@ -10,12 +10,14 @@
 // lacks its always-written vector is refused with ProgramFileError::malformed.
 
 #include "TarselRuntime/Location.h"
+#include "TarselRuntime/OwnedAttribute.h"
 #include "TarselRuntime/ZulkProgram.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,17 @@ namespace TarselRuntime {
 /// parents, so a small file can describe a huge tree; the budget keeps such
 /// a file from taking unbounded time and memory.
 inline constexpr std::size_t maximumLocationReadWork = std::size_t{1} << 18;
+
+/// The deepest nesting of composites and dictionaries that copying an
+/// attribute into an OwnedAttribute accepts (a value without nested values
+/// is one level). Attribute values refer to each other by index, so a file
+/// can make a value contain itself; the bound stops that.
+inline constexpr std::size_t maximumOwnedAttributeNestingDepth = 64;
+/// The most values that copying one attribute (or one dictionary) into
+/// owned values may visit. Values may be shared by several parents, so a
+/// small file can describe a huge tree; the budget keeps such a file from
+/// taking unbounded time and memory.
+inline constexpr std::size_t maximumOwnedAttributeWork = std::size_t{1} << 20;
 
 class AttributeProvider;
 class CompositeAttribute;
@@ -41,8 +54,8 @@ public:
   QUIB_FB::QUIB_FB_Attribute kind() const noexcept { return ref_.kind; }
   const std::shared_ptr<const Zulk::Program> &program() const noexcept { return program_; }
 
-  /// The text of a string value; nothing for another kind or when no text
-  /// is stored.
+  /// The text of a string value; nothing for another kind, when no text is
+  /// stored, or when the text is not valid UTF-8.
   std::optional<std::string> stringValue() const;
   /// The value of an integer; a stored integer without its value reads as
   /// 0. Nothing for another kind.
@@ -53,8 +66,30 @@ public:
   /// A dictionary, sharing the program; nothing for another kind. Refuses a
   /// dictionary without its entry vector.
   std::optional<AttributeProvider> dictionaryValue() const;
+  /// A float's value rounded to the nearest 32-bit float; a stored float
+  /// without its value reads as 0. Nothing for another kind.
+  std::optional<float> floatValue() const;
+  /// The stored bytes of an array value (empty when none are stored),
+  /// viewing the program's memory. Nothing for another kind.
+  std::optional<std::span<const uint8_t>> arrayValue() const;
+  /// A boolean: true when the low bit of its stored byte is set (a stored
+  /// boolean without its byte reads as false). Program writers also store
+  /// flags as integers, so an integer 0 or 1 reads as false or true; any
+  /// other integer, and every other kind, gives nothing.
+  std::optional<bool> boolValue() const;
+
+  /// The value copied out of the program: composites and dictionaries with
+  /// their nested values (members without an owned form left out), enums
+  /// with value and name. Nothing for the kinds none and type, and for a
+  /// string that is not valid UTF-8. Refuses (ProgramFileError::malformed)
+  /// nesting deeper than maximumOwnedAttributeNestingDepth and a copy that
+  /// would visit more than maximumOwnedAttributeWork values.
+  std::optional<OwnedAttribute> ownedValue() const;
 
 private:
+  friend class AttributeProvider;
+  friend class OwnedAttributeReader;
+
   std::shared_ptr<const Zulk::Program> program_;
   uint32_t index_;
   Zulk::AttributeRef ref_;
@@ -100,9 +135,20 @@ public:
   const std::shared_ptr<const Zulk::Program> &program() const noexcept { return program_; }
 
   /// The value of the first entry, in stored order, whose name is `name`;
-  /// entries without a name are passed over. Nothing when none matches.
-  /// Refuses a matching entry whose value index is out of range.
+  /// entries without a name or whose name is not valid UTF-8 are passed
+  /// over. Nothing when none matches. Refuses a matching entry whose value
+  /// index is out of range.
   std::optional<Attribute> attribute(std::string_view name) const;
+
+  /// The number of entries.
+  int64_t count() const noexcept { return static_cast<int64_t>(attributes_->entries()->size()); }
+
+  /// Every entry copied out of the program (Attribute::ownedValue), by key.
+  /// Entries without a name or whose name is not valid UTF-8, and values
+  /// without an owned form, are left out; a later entry with the same name
+  /// replaces an earlier one. Refuses what ownedValue refuses, the limits
+  /// counting over the whole dictionary.
+  OwnedAttributeDictionary extractAll() const;
 
   /// Reads this dictionary as a location dictionary. Whatever does not
   /// describe a location gives `unknown` (or leaves a nested part out, or
@@ -118,6 +164,7 @@ public:
 
 private:
   friend class Attribute;
+  friend class OwnedAttributeReader;
   AttributeProvider(std::shared_ptr<const Zulk::Program> program,
                     const QUIB_FB::QUIB_FB_DictionaryAttr &attributes)
       : program_(std::move(program)), attributes_(&attributes) {}
