@@ -3,10 +3,15 @@
 // and of the call table for a symbol it cannot bind: the kernel's name and
 // what was wrong, either invalid parameters (with a detail message) or an
 // element type the kernel has no loop for.
+//
+// The name, kind and description live in one shared immutable record, so
+// copies (as exceptions are copied when thrown and rethrown) share the
+// strings and never throw.
 
 #include "TarselRuntime/ScalarType.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -27,8 +32,11 @@ public:
   using Kind = std::variant<InvalidParameters, UnsupportedType>;
 
   KernelError(std::string kernelName, Kind kind)
-      : kernelName_(std::move(kernelName)), kind_(std::move(kind)),
-        description_(makeDescription(kernelName_, kind_)) {}
+      : data_(std::make_shared<const Data>(std::move(kernelName), std::move(kind))) {}
+
+  // Moving copies too, so a moved-from error still has its description.
+  KernelError(const KernelError &) noexcept = default;
+  KernelError &operator=(const KernelError &) noexcept = default;
 
   static KernelError invalidParameters(std::string kernelName, std::string message) {
     return KernelError(std::move(kernelName), InvalidParameters{std::move(message)});
@@ -37,20 +45,34 @@ public:
     return KernelError(std::move(kernelName), UnsupportedType{scalarType});
   }
 
-  const std::string &kernelName() const { return kernelName_; }
-  const Kind &kind() const { return kind_; }
+  const std::string &kernelName() const { return data_->kernelName; }
+  const Kind &kind() const { return data_->kind; }
   /// The detail message of an invalid-parameters error, else null.
   const std::string *invalidParametersMessage() const {
-    const auto *p = std::get_if<InvalidParameters>(&kind_);
+    const auto *p = std::get_if<InvalidParameters>(&data_->kind);
     return p ? &p->message : nullptr;
   }
 
   /// "Kernel <name> invoked with invalid parameters. <message>" or
   /// "Kernel <name> does not support scalar type <type>."
-  const std::string &errorDescription() const { return description_; }
-  const char *what() const noexcept override { return description_.c_str(); }
+  const std::string &errorDescription() const { return data_->description; }
+  const char *what() const noexcept override { return data_->description.c_str(); }
+
+  /// Same kernel name and kind.
+  friend bool operator==(const KernelError &a, const KernelError &b) {
+    return a.kernelName() == b.kernelName() && a.kind() == b.kind();
+  }
 
 private:
+  struct Data {
+    Data(std::string name, Kind k)
+        : kernelName(std::move(name)), kind(std::move(k)),
+          description(makeDescription(kernelName, kind)) {}
+    std::string kernelName;
+    Kind kind;
+    std::string description;
+  };
+
   static std::string makeDescription(const std::string &kernelName, const Kind &kind) {
     if (const auto *p = std::get_if<InvalidParameters>(&kind))
       return "Kernel " + kernelName + " invoked with invalid parameters. " + p->message;
@@ -59,9 +81,11 @@ private:
            std::string(TarselNumerics::name(u.scalarType)) + ".";
   }
 
-  std::string kernelName_;
-  Kind kind_;
-  std::string description_;
+  std::shared_ptr<const Data> data_;
 };
+
+static_assert(std::is_nothrow_copy_constructible_v<KernelError> &&
+                  std::is_nothrow_copy_assignable_v<KernelError>,
+              "exceptions must copy without throwing");
 
 } // namespace TarselRuntime

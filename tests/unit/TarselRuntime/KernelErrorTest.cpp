@@ -36,4 +36,23 @@ TEST(KernelErrorTest, KindCarriesItsPayload) {
   EXPECT_EQ(unsupported.kernelName(), "tarsel.cos");
 }
 
+TEST(KernelErrorTest, CopiesShareTheTextAndSurviveMoves) {
+  KernelError original = KernelError::invalidParameters("tarsel.add", "bad shapes");
+  const KernelError copy = original;
+  // Copies share one record, so copying a thrown error cannot fail.
+  EXPECT_EQ(&copy.errorDescription(), &original.errorDescription());
+  EXPECT_EQ(copy, original);
+  KernelError moved = std::move(original);
+  // A moved-from error still describes itself.
+  EXPECT_STREQ(original.what(), "Kernel tarsel.add invoked with invalid parameters. bad shapes");
+  EXPECT_EQ(moved, copy);
+  EXPECT_FALSE(moved == KernelError::invalidParameters("tarsel.add", "other"));
+  EXPECT_FALSE(moved == KernelError::invalidParameters("tarsel.sub", "bad shapes"));
+  try {
+    throw moved;
+  } catch (const std::exception &error) {
+    EXPECT_STREQ(error.what(), "Kernel tarsel.add invoked with invalid parameters. bad shapes");
+  }
+}
+
 } // namespace
