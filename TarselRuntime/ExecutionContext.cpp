@@ -1,13 +1,13 @@
 #include "TarselRuntime/ExecutionContext.h"
 
+#include "TarselRuntime/ActivityCodes.h"
 #include "TarselRuntime/Log.h"
 
 namespace TarselRuntime {
 
 namespace {
-// Activity codes of the runtime's profiling events.
-constexpr uint32_t functionEncodeActivityCode = 6;
-constexpr uint32_t asyncComputeActivityCode = 7;
+constexpr uint32_t functionEncodeActivityCode = activityCode(RuntimeActivity::functionEncode);
+constexpr uint32_t asyncComputeActivityCode = activityCode(RuntimeActivity::asyncCompute);
 } // namespace
 
 std::optional<TarselCommon::ActivityIdentifier>
