@@ -18,15 +18,9 @@ void MutableBoundOperands::setValue(InferenceValue value, int64_t position) cons
 std::optional<TensorShapeAndType>
 TypeInferenceResult::tensorShapeAndTypeAtInout(int64_t inoutIndex) const {
   const std::optional<int64_t> position =
-      detail::inoutOutputPosition(inoutIndex, descriptor_.outputCount(), [&](int64_t output) {
-        return descriptor_.outputIntent(output);
-      });
+      detail::checkedInoutOutputPosition(inoutIndex, descriptor_, count());
   if (!position)
     return std::nullopt;
-  if (*position >= count())
-    throw TarselError::invalidValue("In-out output " + std::to_string(inoutIndex) +
-                                    " is output " + std::to_string(*position) +
-                                    ", but the call has " + std::to_string(count()) + " outputs");
   return operands_.readOnly().tensorShapeAndType(*position);
 }
 

@@ -103,15 +103,9 @@ InferenceValue::MutableView Outputs::take(int64_t position) const {
 
 std::optional<InferenceValue::Descriptor> OutputTypes::descriptorAtInout(int64_t inoutIndex) const {
   const std::optional<int64_t> position =
-      detail::inoutOutputPosition(inoutIndex, descriptor_.outputCount(), [&](int64_t output) {
-        return descriptor_.outputIntent(output);
-      });
+      detail::checkedInoutOutputPosition(inoutIndex, descriptor_, count());
   if (!position)
     return std::nullopt;
-  if (*position >= count())
-    throw TarselError::invalidValue("In-out output " + std::to_string(inoutIndex) +
-                                    " is output " + std::to_string(*position) +
-                                    ", but the call has " + std::to_string(count()) + " outputs");
   const Register &reg = operands_[*position];
   if (reg)
     if (const UnsafeNDArrayReference *array = reg->getIf<Operand::Kind::ndArray>())

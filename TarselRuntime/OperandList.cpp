@@ -95,6 +95,20 @@ void checkStoreLength(std::span<const T> entries, int64_t count, const char *wha
                                     std::to_string(entries.size()));
 }
 
+/// Stores make(entry) into each position whose entry is present. Every
+/// register number is checked before anything is written, so a bad number
+/// leaves no register half written.
+template <class T, class Make>
+void storePresent(const MutableOperandList &list, std::span<const std::optional<T>> entries,
+                  const char *what, Make &&make) {
+  checkStoreLength(entries, list.count(), what);
+  for (int64_t position = 0; position < list.count(); ++position)
+    (void)list.registerNumber(position);
+  for (int64_t position = 0; position < list.count(); ++position)
+    if (const auto &entry = entries[static_cast<std::size_t>(position)])
+      list.store(position, make(*entry));
+}
+
 } // namespace
 
 void OperandList::checkNotEmpty(const char *operation) const {
@@ -211,24 +225,15 @@ std::optional<CustomObject> MutableOperandList::state() const {
 
 void MutableOperandList::storeSharedNDArrays(
     std::span<const std::optional<SharedNDArray>> arrays) const {
-  checkStoreLength(arrays, count(), "arrays");
-  // Check every register first, so that a bad number leaves no register
-  // half written.
-  for (int64_t position = 0; position < count(); ++position)
-    (void)registerNumber(position);
-  for (int64_t position = 0; position < count(); ++position)
-    if (const auto &array = arrays[static_cast<std::size_t>(position)])
-      store(position, Operand(UnsafeNDArrayReference{*array}));
+  storePresent(*this, arrays, "arrays",
+               [](const SharedNDArray &array) { return Operand(UnsafeNDArrayReference{array}); });
 }
 
 void MutableOperandList::storeTensorRequirements(
     std::span<const std::optional<NDArrayDescriptor>> requirements) const {
-  checkStoreLength(requirements, count(), "array types");
-  for (int64_t position = 0; position < count(); ++position)
-    (void)registerNumber(position);
-  for (int64_t position = 0; position < count(); ++position)
-    if (const auto &descriptor = requirements[static_cast<std::size_t>(position)])
-      store(position, Operand(OperandType::ndArray(*descriptor)));
+  storePresent(*this, requirements, "array types", [](const NDArrayDescriptor &descriptor) {
+    return Operand(OperandType::ndArray(descriptor));
+  });
 }
 
 } // namespace TarselRuntime

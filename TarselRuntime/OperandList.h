@@ -75,6 +75,20 @@ std::optional<int64_t> inoutOutputPosition(int64_t k, int64_t outputCount, Inten
       return position;
   return std::nullopt;
 }
+/// The output position of the k-th in-out output of a call described by
+/// `descriptor`, which must lie within the call's `outputCount` outputs;
+/// none when the symbol has k or fewer in-out outputs.
+template <class Descriptor>
+std::optional<int64_t> checkedInoutOutputPosition(int64_t k, const Descriptor &descriptor,
+                                                  int64_t outputCount) {
+  const std::optional<int64_t> position = inoutOutputPosition(
+      k, descriptor.outputCount(), [&](int64_t output) { return descriptor.outputIntent(output); });
+  if (position && *position >= outputCount)
+    throw TarselError::invalidValue("In-out output " + std::to_string(k) + " is output " +
+                                    std::to_string(*position) + ", but the call has " +
+                                    std::to_string(outputCount) + " outputs");
+  return position;
+}
 /// Stores `value` into `reg`, then releases what `reg` held before.
 void storeRegister(Register &reg, Operand value);
 } // namespace detail

@@ -14,9 +14,9 @@ void enter(Probe &p) {
 void touch(const OperandList &inputs, Probe &p) {
   p.inputCount = inputs.count();
   if (inputs.count() > 0)
-    p.inputWasType = detail::arrayTypeOf(inputs[0]) != nullptr;
+    p.inputWasType = TarselRuntime::detail::arrayTypeOf(inputs[0]) != nullptr;
 }
-void touch(const detail::OwnedArrayList &inputs, Probe &p) {
+void touch(const TarselRuntime::detail::OwnedArrayList &inputs, Probe &p) {
   p.inputCount = inputs.count();
   if (inputs.count() > 0)
     (void)inputs.references()[0];

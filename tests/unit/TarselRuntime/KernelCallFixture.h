@@ -9,6 +9,7 @@
 
 #include "tests/support/ProgramFileBuilder.h"
 #include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <cstdint>
 #include <memory>
@@ -60,15 +61,6 @@ inline KernelProgram makeKernelProgram() {
   p.statefulEncode = symbol("_MVtest.statefulEncode", {stream, state, array}, array);
   p.program = std::make_shared<const TarselRuntime::Zulk::Program>(programFromBuiltFile(b.build()));
   return p;
-}
-
-inline TarselRuntime::SharedNDArray floats(std::initializer_list<float> values, std::vector<int64_t> shape) {
-  TarselRuntime::NDArray array = TarselRuntime::NDArray::fromScalars<float>(values, TarselRuntime::DimensionArray(shape));
-  return TarselRuntime::SharedNDArray(array.storage(), array.layout());
-}
-
-inline TarselRuntime::Operand arrayOperand(const TarselRuntime::SharedNDArray &array) {
-  return TarselRuntime::Operand(TarselRuntime::UnsafeNDArrayReference{array});
 }
 
 /// The elements of the f32 array a register holds; empty for anything else.

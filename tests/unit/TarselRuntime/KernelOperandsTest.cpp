@@ -22,12 +22,8 @@ using TarselRuntimeTests::programFromBuiltFile;
 
 namespace {
 
-Operand arrayOperand(const SharedNDArray &array) { return Operand(UnsafeNDArrayReference{array}); }
-
-SharedNDArray floats(std::initializer_list<float> values, std::vector<int64_t> shape) {
-  NDArray array = NDArray::fromScalars<float>(values, DimensionArray(shape));
-  return SharedNDArray(array.storage(), array.layout());
-}
+using TarselRuntimeTests::arrayOperand;
+using TarselRuntimeTests::floats;
 
 Operand scalarOperand(int8_t value) {
   const std::byte byte{static_cast<unsigned char>(value)};

@@ -2,6 +2,8 @@
 
 #include "TarselRuntime/TarselError.h"
 
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,7 +19,7 @@ SharedNDArray floatArray(std::vector<int64_t> shape) {
   return SharedNDArray(NDArrayDescriptor(ScalarType::float32, std::move(shape)));
 }
 
-Operand arrayOperand(const SharedNDArray &array) { return Operand(UnsafeNDArrayReference{array}); }
+using TarselRuntimeTests::arrayOperand;
 
 Operand scalarOperand() { return Operand(Scalar(ScalarType::int32, std::nullopt)); }
 

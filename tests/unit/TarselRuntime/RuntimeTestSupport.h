@@ -5,7 +5,10 @@
 // ProgramFromBuiltFile.h.
 
 #include "TarselRuntime/DimensionArray.h"
+#include "TarselRuntime/NDArray.h"
 #include "TarselRuntime/NDArrayStorage.h"
+#include "TarselRuntime/Operand.h"
+#include "TarselRuntime/SharedNDArray.h"
 #include "TarselRuntime/ProgramFileError.h"
 #include "TarselRuntime/TarselError.h"
 
@@ -88,6 +91,20 @@ inline TarselRuntime::NDArraySharedStorage storageOver(std::vector<std::byte> &b
   TarselRuntime::NDArraySharedStorage whole(std::span<std::byte>(block),
                                             [](TarselRuntime::SharedMutableBytes::Buffer) {});
   return TarselRuntime::NDArraySharedStorage(whole.box(), offset);
+}
+
+
+/// A register value holding a shared array.
+inline TarselRuntime::Operand arrayOperand(const TarselRuntime::SharedNDArray &array) {
+  return TarselRuntime::Operand(TarselRuntime::UnsafeNDArrayReference{array});
+}
+
+/// A dense float32 shared array with the given elements.
+inline TarselRuntime::SharedNDArray floats(std::initializer_list<float> values,
+                                           std::vector<int64_t> shape) {
+  TarselRuntime::NDArray array =
+      TarselRuntime::NDArray::fromScalars<float>(values, TarselRuntime::DimensionArray(shape));
+  return TarselRuntime::SharedNDArray(array.storage(), array.layout());
 }
 
 } // namespace TarselRuntimeTests
