@@ -1,15 +1,24 @@
 // tarsel-opt: parses, verifies, transforms and prints MLIR modules written in
-// the dialects of this system, with every dialect and pass registered.
+// the dialects of this system, with every dialect, pass and named pipeline of
+// the compiler registered.
 
-#include "mlir/Dialect/Arith/IR/Arith.h"
-#include "mlir/Dialect/Func/IR/FuncOps.h"
+#include "CompilerContext.h"
+#include "CompilerPasses.h"
+#include "CompilerPipelines.h"
+
 #include "mlir/IR/DialectRegistry.h"
 #include "mlir/Tools/mlir-opt/MlirOptMain.h"
 #include "mlir/Transforms/Passes.h"
 
 int main(int argc, char **argv) {
+  // The compiler's dialect registry and pass registration hold every dialect
+  // and pass of the compiler, the dialects' own included.
   mlir::DialectRegistry registry;
-  registry.insert<mlir::arith::ArithDialect, mlir::func::FuncDialect>();
+  mlir::quibc::buildCompilerDialectRegistry(registry);
+  mlir::quibc::registerCompilerPasses();
+  // Not part of the library's standard registration; registered here so that
+  // the memory-optimization sequence can be shown and tested on its own.
+  mlir::quibc::registerMemoryOptimizationPipeline();
   mlir::registerTransformsPasses();
   return mlir::asMainReturnCode(
       mlir::MlirOptMain(argc, argv, "Tarsel modular optimizer driver\n", registry));

@@ -1,0 +1,16 @@
+//===- RegisterDialects.cpp - every dialect of the compiler ---------------===//
+
+#include "compiler/dialects/RegisterDialects.h"
+
+#include "compiler/dialects/param/ParamDialect.h"
+#include "compiler/dialects/udml/UdmlDialect.h"
+#include "compiler/dialects/udml/UdmlPasses.h"
+
+#include "mlir/IR/DialectRegistry.h"
+
+void mlir::tarsel::registerTarselDialects(DialectRegistry &registry) {
+  registry.insert<param::ParamDialect, udml::UDMLDialect>();
+  udml::registerUdmlExtensions(registry);
+}
+
+void mlir::tarsel::registerTarselDialectPasses() { udml::registerUdmlPasses(); }
