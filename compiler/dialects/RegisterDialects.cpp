@@ -3,6 +3,7 @@
 #include "compiler/dialects/RegisterDialects.h"
 
 #include "compiler/dialects/param/ParamDialect.h"
+#include "compiler/dialects/tarsel/TarselRegistration.h"
 #include "compiler/dialects/udml/UdmlDialect.h"
 #include "compiler/dialects/udml/UdmlPasses.h"
 
@@ -11,6 +12,7 @@
 void mlir::tarsel::registerTarselDialects(DialectRegistry &registry) {
   registry.insert<param::ParamDialect, udml::UDMLDialect>();
   udml::registerUdmlExtensions(registry);
+  registerTarselModelDialect(registry);
 }
 
 void mlir::tarsel::registerTarselDialectPasses() { udml::registerUdmlPasses(); }
