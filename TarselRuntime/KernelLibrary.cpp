@@ -1,20 +1,12 @@
 #include "TarselRuntime/KernelLibrary.h"
 
-#include <array>
+#include "TarselRuntime/Kernels/BuiltinKernelTable.h"
 
 namespace TarselRuntime {
 
-namespace {
+// The library's lists are those of the built-in kernel table.
+std::span<const LibraryKernelResolver> fastLibraryKernelResolvers() noexcept { return fastKernelResolvers(); }
 
-// The library's resolvers, in the order they are asked. The kernel
-// families add theirs here.
-constexpr std::array<LibraryKernelResolver, 0> fastResolvers{};
-constexpr std::array<LibraryKernelResolver, 0> referenceResolvers{};
-
-} // namespace
-
-std::span<const LibraryKernelResolver> fastLibraryKernelResolvers() noexcept { return fastResolvers; }
-
-std::span<const LibraryKernelResolver> referenceLibraryKernelResolvers() noexcept { return referenceResolvers; }
+std::span<const LibraryKernelResolver> referenceLibraryKernelResolvers() noexcept { return builtinKernelResolvers(); }
 
 } // namespace TarselRuntime

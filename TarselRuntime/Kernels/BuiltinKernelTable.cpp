@@ -1,0 +1,112 @@
+#include "TarselRuntime/Kernels/BuiltinKernelTable.h"
+
+#include "TarselRuntime/Callable.h"
+#include "TarselRuntime/Kernels/Cast/CastKernel.h"
+
+#include <array>
+
+namespace TarselRuntime {
+
+namespace {
+
+/// The place of a kernel family that is not built yet: it claims no name
+/// until its resolver takes this entry's place.
+template <int Position> std::optional<Callable> pendingFamily(const Kernel::ResolutionContext &) {
+  return std::nullopt;
+}
+
+// Asked first, in fast mode only.
+constexpr std::array<BuiltinKernelResolver, 4> fastList{
+    Cast::resolveCastKernelFast, // 0 tarsel.cast
+    pendingFamily<-1>,           // 1 tarsel.conv2d (fast variant)
+    pendingFamily<-2>,           // 2 tarsel.conv3d (fast variant)
+    pendingFamily<-3>,           // 3 broadcast-driver binary family: add, sub, mul, divide, floor_divide,
+                                 //   modulo, pow, minimum, maximum and their decomposable.broadcasting_ forms
+};
+
+// Asked in both modes, after the fast list in fast mode.
+constexpr std::array<BuiltinKernelResolver, 61> referenceList{
+    pendingFamily<0>,                 // 0 tarsel.all
+    pendingFamily<1>,                 // 1 tarsel.any
+    pendingFamily<2>,                 // 2 tarsel.argmax
+    unresolvableKernelEntry,          // 3 nothing
+    pendingFamily<4>,                 // 4 tarsel.blockwise_shift_scale
+    pendingFamily<5>,                 // 5 tarsel.broadcast_shapes, broadcast_to, broadcast_in_dims
+    pendingFamily<6>,                 // 6 tarsel.build_sparse_with_bitmask
+    Cast::resolveCastKernelReference, // 7 tarsel.cast
+    pendingFamily<8>,                 // 8 tarsel.real_part, imaginary_part, create_complex
+    pendingFamily<9>,                 // 9 tarsel.concat
+    pendingFamily<10>,                // 10 tarsel.conv2d (reference variant)
+    pendingFamily<11>,                // 11 tarsel.conv3d (reference variant)
+    pendingFamily<12>,                // 12 tarsel.conv_transpose2d
+    pendingFamily<13>,                // 13 tarselx.copy_with_constraints, copy_discarding_constraints, cast, view
+    pendingFamily<14>,                // 14 tarsel.conv_transpose3d
+    pendingFamily<15>,                // 15 names beginning with custom_glyra_kernel (refused)
+    pendingFamily<16>,                // 16 type-switch binary family: the nine arithmetic ops, and, or, xor,
+                                      //    bitwise_and, bitwise_or, bitwise_xor, and their broadcasting_ forms
+    pendingFamily<17>,                // 17 the 22 elementwise unary kernels
+    pendingFamily<18>,                // 18 tarsel.equal, not_equal, greater and their broadcasting_ forms
+    pendingFamily<19>,                // 19 tarsel.not
+    pendingFamily<20>,                // 20 tarsel.expand_dims
+    pendingFamily<21>,                // 21 tarsel.fill
+    pendingFamily<22>,                // 22 ZPH_fused_interleaved_embedding_gather_dequant_reshape
+    pendingFamily<23>,                // 23 tarsel.gather_along_axis
+    pendingFamily<24>,                // 24 tarsel.gather_nd, scatter_nd
+    pendingFamily<25>,                // 25 tarsel.gelu
+    pendingFamily<26>,                // 26 tarsel.get_shape
+    pendingFamily<27>,                // 27 ZPH_interleaved_embedding_gather
+    pendingFamily<28>,                // 28 tarsel.interpolate_coordinates
+    pendingFamily<29>,                // 29 tarsel.interpolate
+    pendingFamily<30>,                // 30 tarsel.lut_to_dense
+    pendingFamily<31>,                // 31 tarsel.lut_to_sparse_with_bitmask
+    pendingFamily<32>,                // 32 tarsel.batch_matmul and its broadcasting_ form
+    pendingFamily<33>,                // 33 tarsel.non_zero
+    pendingFamily<34>,                // 34 tarsel.pad
+    pendingFamily<35>,                // 35 tarsel.max_pool_2d, max_pool_3d, sum_pool_2d, sum_pool_3d
+    pendingFamily<36>,                // 36 tarsel.range
+    pendingFamily<37>,                // 37 tarsel.reduce_max and its decomposable form
+    pendingFamily<38>,                // 38 tarsel.reduce_mean and its decomposable form
+    pendingFamily<39>,                // 39 tarsel.reduce_min and its decomposable form
+    pendingFamily<40>,                // 40 tarsel.reduce_product and its decomposable form
+    pendingFamily<41>,                // 41 tarsel.reduce_sum and its decomposable form
+    pendingFamily<42>,                // 42 tarsel.reshape
+    pendingFamily<43>,                // 43 tarsel.reverse
+    pendingFamily<44>,                // 44 tarsel.scan
+    pendingFamily<45>,                // 45 tarsel.scatter_along_axis
+    pendingFamily<46>,                // 46 tarsel.shrink_dims
+    pendingFamily<47>,                // 47 tarsel.slice
+    pendingFamily<48>,                // 48 tarsel.slice_update
+    pendingFamily<49>,                // 49 tarsel.softmax
+    pendingFamily<50>,                // 50 tarsel.sort, argsort
+    pendingFamily<51>,                // 51 tarsel.split
+    pendingFamily<52>,                // 52 tarsel.tile
+    pendingFamily<53>,                // 53 NDArray.alloc, alloc_const, alloc_view, get_type, load
+    pendingFamily<54>,                // 54 Image.copy
+    pendingFamily<55>,                // 55 tarsel.image_to_tensor
+    pendingFamily<56>,                // 56 tarsel.sparse_with_bitmask_to_dense
+    pendingFamily<57>,                // 57 SparseWithBitmask.alloc, get_type
+    pendingFamily<58>,                // 58 tarsel.tensor_to_image, Image.alloc
+    pendingFamily<59>,                // 59 tarsel.transpose
+    pendingFamily<60>,                // 60 tarsel.where
+};
+
+} // namespace
+
+std::optional<Callable> unresolvableKernelEntry(const Kernel::ResolutionContext &) { return std::nullopt; }
+
+std::span<const BuiltinKernelResolver> fastKernelResolvers() noexcept { return fastList; }
+
+std::span<const BuiltinKernelResolver> builtinKernelResolvers() noexcept { return referenceList; }
+
+std::optional<Callable> resolveFastKernel(const Kernel::ResolutionContext &context) {
+  for (const BuiltinKernelResolver resolver : fastList)
+    if (std::optional<Callable> found = resolver(context))
+      return found;
+  return std::nullopt;
+}
+
+std::optional<Callable> resolveBuiltinKernel(const Kernel::ResolutionContext &context) {
+  return resolveWithKernelLists<Callable>(context, fastKernelResolvers(), builtinKernelResolvers());
+}
+
+} // namespace TarselRuntime

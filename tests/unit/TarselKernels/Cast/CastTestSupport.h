@@ -1,0 +1,168 @@
+#pragma once
+// A program with the cast's symbols, and helpers that run "tarsel.cast"
+// through the built-in kernel table on arrays over test-owned bytes.
+
+#include "TarselRuntime/Callable.h"
+#include "TarselRuntime/InvocationContext.h"
+#include "TarselRuntime/KernelError.h"
+#include "TarselRuntime/KernelSymbol.h"
+#include "TarselRuntime/Kernels/BuiltinKernelTable.h"
+#include "TarselRuntime/SharedNDArray.h"
+
+#include "tests/support/ProgramFileBuilder.h"
+#include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
+#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace CastTests {
+
+using TarselNumerics::ScalarType;
+using Mode = TarselRuntime::Kernel::ResolverOptions::TarselOperationMode;
+
+/// Symbols of the test program.
+struct CastProgram {
+  std::shared_ptr<const TarselRuntime::Zulk::Program> program;
+  uint32_t value = 0;         // _MVtarsel.cast
+  uint32_t type = 0;          // _MTtarsel.cast -> Meta(NDArray float16 [?, ?])
+  uint32_t typeFixed = 0;     // _MTtarsel.cast -> Meta(NDArray int8 [5])
+  uint32_t typeToScalar = 0;  // _MTtarsel.cast -> Scalar float32
+  uint32_t typeToArray = 0;   // _MTtarsel.cast -> NDArray float16 (a value type, not a type of types)
+  uint32_t typeToImage = 0;   // _MTtarsel.cast -> Meta(Image)
+  uint32_t longerName = 0;    // _MVtarsel.castx
+  uint32_t otherName = 0;     // _MVtarsel.add
+  uint32_t unknownName = 0;   // _MVtarsel.no_such_op
+};
+
+inline const CastProgram &castProgram() {
+  static const CastProgram p = [] {
+    using namespace TarselTestSupport;
+    ProgramFileBuilder b;
+    const uint32_t f16 = b.addScalarType(ScalarType::float16);
+    const uint32_t f32 = b.addScalarType(ScalarType::float32);
+    const uint32_t i8 = b.addScalarType(ScalarType::int8);
+    const uint32_t dynamicHalf = b.addNDArrayType({.elementType = f16, .shape = {-1, -1}});
+    const uint32_t fixedInt8 = b.addNDArrayType({.elementType = i8, .shape = {5}});
+    const uint32_t image = b.addImageType({.height = 2, .width = 2});
+    const uint32_t anyArray = b.addNDArrayType({.elementType = f32, .shape = {-1}});
+    auto symbol = [&](const char *name, uint32_t result) {
+      return b.addSymbol({.kind = SymbolKind::kernel,
+                          .name = name,
+                          .inputTypes = {anyArray},
+                          .resultTypes = {result},
+                          .outputIntents = {OutputIntent::return_}});
+    };
+    CastProgram c;
+    c.value = symbol("_MVtarsel.cast", anyArray);
+    c.type = symbol("_MTtarsel.cast", b.addTypeOfTypes("Meta", {dynamicHalf}));
+    c.typeFixed = symbol("_MTtarsel.cast", b.addTypeOfTypes("Meta", {fixedInt8}));
+    c.typeToScalar = symbol("_MTtarsel.cast", f32);
+    c.typeToArray = symbol("_MTtarsel.cast", dynamicHalf);
+    c.typeToImage = symbol("_MTtarsel.cast", b.addTypeOfTypes("Meta", {image}));
+    c.longerName = symbol("_MVtarsel.castx", anyArray);
+    c.otherName = symbol("_MVtarsel.add", anyArray);
+    c.unknownName = symbol("_MVtarsel.no_such_op", anyArray);
+    c.program = std::make_shared<const TarselRuntime::Zulk::Program>(TarselRuntimeTests::programFromBuiltFile(b.build()));
+    return c;
+  }();
+  return p;
+}
+
+inline TarselRuntime::Kernel::ResolutionContext resolutionContext(uint32_t symbol, Mode mode) {
+  return TarselRuntime::Kernel::ResolutionContext(TarselRuntime::Kernel::Descriptor(castProgram().program, symbol, 0),
+                                                  {}, TarselRuntime::Kernel::ResolverOptions{mode});
+}
+
+/// The table's callable for a symbol of the test program; throws when the
+/// table has none.
+inline TarselRuntime::Callable resolved(uint32_t symbol, Mode mode) {
+  std::optional<TarselRuntime::Callable> callable = TarselRuntime::resolveBuiltinKernel(resolutionContext(symbol, mode));
+  if (!callable)
+    throw std::logic_error("tarsel.cast did not resolve");
+  return *callable;
+}
+
+/// Runs the symbol's callable on registers of `bank`.
+inline void invoke(uint32_t symbol, Mode mode, std::vector<TarselRuntime::Register> &bank,
+                   const std::vector<uint32_t> &inputs, const std::vector<uint32_t> &outputs) {
+  const TarselRuntime::Callable callable = resolved(symbol, mode);
+  callable.invoke(TarselRuntime::InvocationContext{.registers = bank,
+                                                   .memoryContext = std::nullopt,
+                                                   .inputIndices = inputs,
+                                                   .outputIndices = outputs,
+                                                   .symbol = TarselRuntime::KernelSymbol(castProgram().program, symbol),
+                                                   .profiler = {},
+                                                   .intermediateLogger = {}});
+}
+
+/// An array over a caller-owned block (which must outlive it).
+inline TarselRuntime::SharedNDArray arrayOver(std::vector<std::byte> &block, ScalarType type, std::vector<int64_t> shape,
+                                              std::vector<int64_t> strides = {}, int64_t byteOffset = 0,
+                                              std::vector<int64_t> interleave = {}) {
+  return TarselRuntime::SharedNDArray(TarselRuntimeTests::storageOver(block, byteOffset),
+                                      TarselRuntime::DimensionArray(shape), type, TarselRuntime::DimensionArray(strides),
+                                      TarselRuntime::DimensionArray(interleave));
+}
+
+/// Runs the value phase with input 0 and output 0 of the given arrays.
+inline void castArrays(const TarselRuntime::SharedNDArray &source, const TarselRuntime::SharedNDArray &destination,
+                       Mode mode = Mode::reference) {
+  std::vector<TarselRuntime::Register> bank{TarselRuntimeTests::arrayOperand(source),
+                                            TarselRuntimeTests::arrayOperand(destination)};
+  invoke(castProgram().value, mode, bank, {0}, {1});
+}
+
+/// Bytes of `count` dense elements of a type.
+inline std::size_t denseBytes(ScalarType type, int64_t count) {
+  return std::size_t((count * TarselNumerics::bitCount(type) + 7) / 8);
+}
+
+/// Casts `count` dense elements held in `source` into a fresh dense array of
+/// `destination` type (its bytes start as `fill`) and returns its bytes.
+inline std::vector<std::byte> castDense(ScalarType sourceType, std::vector<std::byte> source, int64_t count,
+                                        ScalarType destinationType, Mode mode = Mode::reference,
+                                        std::byte fill = std::byte{0xA5}) {
+  std::vector<std::byte> output(denseBytes(destinationType, count) + 1, fill);
+  output.pop_back();
+  castArrays(arrayOver(source, sourceType, {count}), arrayOver(output, destinationType, {count}), mode);
+  return output;
+}
+
+/// The bytes of a list of values of one C++ type.
+template <class T> std::vector<std::byte> bytesOf(std::initializer_list<T> values) {
+  std::vector<std::byte> out(values.size() * sizeof(T));
+  std::memcpy(out.data(), values.begin(), out.size());
+  return out;
+}
+
+/// The values of one C++ type held in bytes.
+template <class T> std::vector<T> valuesIn(const std::vector<std::byte> &bytes) {
+  std::vector<T> out(bytes.size() / sizeof(T));
+  std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+  return out;
+}
+
+/// The text a KernelError of "tarsel.cast" carries as its detail message;
+/// fails the test for another kernel name, kind or error type.
+template <class Body> std::string castRefusal(Body &&body) {
+  try {
+    body();
+  } catch (const TarselRuntime::KernelError &error) {
+    if (error.kernelName() != "tarsel.cast")
+      return "wrong kernel name: " + error.kernelName();
+    const std::string *message = error.invalidParametersMessage();
+    return message ? *message : "not invalidParameters: " + std::string(error.what());
+  } catch (const std::exception &error) {
+    return std::string("other error: ") + error.what();
+  }
+  return "no error";
+}
+
+} // namespace CastTests
