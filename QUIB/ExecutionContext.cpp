@@ -1,0 +1,7 @@
+#include "QUIB/ExecutionContext.h"
+
+namespace QUIB {
+
+Program::~Program() = default;
+
+} // namespace QUIB
