@@ -106,6 +106,14 @@ bool DebugInfoReader::isMainProgramDebugInfo() const {
 
 std::size_t DebugInfoReader::operationCount() const noexcept { return root_->operations()->size(); }
 
+std::vector<DebugInfoReader::OperationEntry> DebugInfoReader::operationEntries() const {
+  std::vector<OperationEntry> entries;
+  entries.reserve(root_->operations()->size());
+  for (const DEBUGINFO_FB_DebugInfoOperation *entry : *root_->operations())
+    entries.push_back({entry->opId(), entry->location()});
+  return entries;
+}
+
 // ---------------------------------------------------------------------------
 // Record lookups.
 

@@ -106,6 +106,13 @@ public:
   bool isMainProgramDebugInfo() const;
   /// Number of entries of the operation map.
   std::size_t operationCount() const noexcept;
+  /// One entry of the operation map.
+  struct OperationEntry {
+    uint32_t opId;
+    uint32_t locationIndex;
+  };
+  /// Every entry of the operation map, in stored order (duplicates kept).
+  std::vector<OperationEntry> operationEntries() const;
 
   /// The location of operation `opId`. Throws locationNotFound when the
   /// identifier is wider than 32 bits, absent from the operation map or

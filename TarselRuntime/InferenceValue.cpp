@@ -1,6 +1,7 @@
 #include "TarselRuntime/InferenceValue.h"
 
 #include "TarselRuntime/DimensionArray.h"
+#include "TarselRuntime/LayoutIndexing.h"
 #include "TarselRuntime/Log.h"
 #include "TarselRuntime/OperandList.h"
 #include "TarselRuntime/TarselError.h"
@@ -94,9 +95,8 @@ void appendType(std::string &text, const OperandType &type, int depth) {
 }
 
 [[noreturn]] void throwNotAValue(const char *what, const Operand &operand) {
-  throw TarselError::invalidValue(std::string("Cannot make ") + what + " from operand of kind " +
-                                  std::string(Operand::kindName(operand.kind())) +
-                                  ": only arrays and images are values");
+  throw TarselError::invalidValue(std::string("Cannot make ") + what + " from operand " +
+                                  std::string(Operand::kindName(operand.kind())));
 }
 
 /// The array or image of an operand as a view payload, or throws.
@@ -108,6 +108,78 @@ std::variant<NDArrayUnownedView, std::shared_ptr<PixelBuffer>> borrow(const Oper
     if (*image)
       return *image;
   throwNotAValue(what, operand);
+}
+
+/// An interleave list with the empty list spelled out as all 1.
+DimensionArray spelledInterleave(std::span<const int64_t> interleave, std::size_t rank) {
+  if (interleave.empty())
+    return DimensionArray::repeating(1, rank);
+  return DimensionArray(interleave);
+}
+
+bool hasZeroExtent(std::span<const int64_t> shape) {
+  for (int64_t extent : shape)
+    if (extent == 0)
+      return true;
+  return false;
+}
+
+/// Whether a view of the right type has the layout the descriptor asks for.
+bool hasRequiredLayout(const NDArrayUnownedView &view, const NDArrayDescriptor &expected,
+                       std::span<const int64_t> interleave) {
+  if (expected.alignments().empty()) {
+    if (view.hasTrivialInterleave())
+      return isContiguousLayout(view.shape(), view.strides());
+    // An interleaved array is dense when it has the unpadded strides of
+    // its interleaved placement.
+    if (hasZeroExtent(view.shape()))
+      return true;
+    return view.strides() == preferredStrides(view.shape(), {}, interleave).strides;
+  }
+  return view.strides() == preferredStrides(view.shape(), expected.alignments(), interleave).strides;
+}
+
+bool validateArray(const NDArrayUnownedView &view, const NDArrayDescriptor &expected,
+                   const std::string &name) {
+  if (view.scalarType() != expected.scalarType())
+    throw TarselError::invalidValue(name + " has an invalid scalar type: " +
+                                    std::string(TarselNumerics::name(view.scalarType())) +
+                                    ", expected: " +
+                                    std::string(TarselNumerics::name(expected.scalarType())));
+
+  // The ranks must agree: a view of another rank would let kernels walk
+  // dimensions the caller's array does not have.
+  const std::span<const int64_t> shape = view.shape();
+  bool shapeMatches = shape.size() == expected.shape().size();
+  for (std::size_t i = 0; shapeMatches && i < shape.size(); ++i)
+    shapeMatches = expected.shape()[i] == shape[i] || expected.shape()[i] == -1;
+  if (!shapeMatches)
+    throw TarselError::invalidValue(name + " has an invalid shape: " + formatIntList(shape) +
+                                    ", expected: " + formatIntList(expected.shape()));
+
+  const DimensionArray interleave = spelledInterleave(view.interleave(), shape.size());
+  const DimensionArray expectedInterleave =
+      spelledInterleave(expected.interleave(), expected.shape().size());
+  if (interleave != expectedInterleave)
+    throw TarselError::invalidValue(name + " has an invalid interleave: " +
+                                    formatIntList(interleave) +
+                                    ", expected: " + formatIntList(expectedInterleave));
+
+  return hasRequiredLayout(view, expected, interleave);
+}
+
+bool validateImage(const PixelBuffer &image, const ImageDescriptor &expected,
+                   const std::string &name) {
+  if (image.width() != expected.width() || image.height() != expected.height())
+    throw TarselError::invalidValue(
+        name + " has an invalid shape: " + std::to_string(image.width()) + "x" +
+        std::to_string(image.height()) + ", expected: " + std::to_string(expected.width()) + "x" +
+        std::to_string(expected.height()));
+  if (image.pixelFormatType() != expected.pixelFormatType())
+    throw TarselError::invalidValue(name + " has an invalid pixel format: " +
+                                    std::to_string(image.pixelFormatType()) + ", expected: " +
+                                    std::to_string(expected.pixelFormatType()));
+  return true;
 }
 
 std::shared_ptr<PixelBuffer> checkedImage(std::shared_ptr<PixelBuffer> image) {
@@ -148,7 +220,7 @@ OperandType InferenceValue::Descriptor::operandType() const {
 InferenceValue::View::View(std::shared_ptr<PixelBuffer> image) : value_(checkedImage(std::move(image))) {}
 
 InferenceValue::View InferenceValue::View::borrowing(const Operand &operand) {
-  return View(FromPayload{}, borrow(operand, "a borrowed value"));
+  return View(FromPayload{}, borrow(operand, "_BorrowedValue"));
 }
 
 std::optional<NDArrayRawView> InferenceValue::View::ndArray() const {
@@ -163,11 +235,22 @@ std::shared_ptr<PixelBuffer> InferenceValue::View::image() const {
   return nullptr;
 }
 
+bool InferenceValue::View::validate(const Descriptor &descriptor, std::string_view name) const {
+  const std::string label(name);
+  if (kind() != descriptor.kind())
+    throw TarselError::invalidValue(label + " is mismatched kind of value: " +
+                                    std::string(kindName(kind())) + ", expected " +
+                                    std::string(kindName(descriptor.kind())));
+  if (const NDArrayDescriptor *array = descriptor.ndArray())
+    return validateArray(std::get<NDArrayUnownedView>(value_), *array, label);
+  return validateImage(*std::get<std::shared_ptr<PixelBuffer>>(value_), *descriptor.image(), label);
+}
+
 InferenceValue::MutableView::MutableView(std::shared_ptr<PixelBuffer> image)
     : value_(checkedImage(std::move(image))) {}
 
 InferenceValue::MutableView InferenceValue::MutableView::borrowing(const Operand &operand) {
-  return MutableView(FromPayload{}, borrow(operand, "an in-out value"));
+  return MutableView(FromPayload{}, borrow(operand, "_InoutValue"));
 }
 
 std::optional<NDArrayMutableRawView> InferenceValue::MutableView::ndArray() const {
@@ -210,8 +293,61 @@ InferenceValue InferenceValue::fromOperand(Operand operand) {
   return InferenceValue(std::move(operand));
 }
 
-std::optional<SharedNDArray> InferenceValue::sharedNDArray() const {
+std::optional<SharedNDArray> InferenceValue::sharedNDArray() const & {
   return detail::sharedNDArrayOf(operand_);
+}
+
+std::optional<NDArray> InferenceValue::takeTensor() && {
+  std::optional<SharedNDArray> array;
+  {
+    // The value gives up its reference first, so that an array it held
+    // alone stays the only holder of its storage.
+    const Operand operand = std::move(operand_);
+    array = detail::sharedNDArrayOf(operand);
+  }
+  if (!array)
+    return std::nullopt;
+  NDArray tensor = array->unsafeCoW();
+  array.reset();
+  return tensor;
+}
+
+std::optional<UniqueNDArray> InferenceValue::uniqueNDArray() && {
+  std::optional<NDArray> array = std::move(*this).takeTensor();
+  if (!array)
+    return std::nullopt;
+  return UniqueNDArray(std::move(*array));
+}
+
+InferenceValue InferenceValue::allocate(const Descriptor &descriptor, bool contiguous,
+                                        const std::shared_ptr<NDArrayPool> &pool) {
+  if (const ImageDescriptor *image = descriptor.image())
+    return InferenceValue(PixelBuffer::create(*image));
+
+  NDArrayDescriptor array = *descriptor.ndArray();
+  if (contiguous)
+    array.setAlignments({});
+  const NDArrayLayout layout(array);
+  if (!pool)
+    return InferenceValue(SharedNDArray(NDArraySharedStorage(array), layout));
+  NDArraySharedStorage storage(pool->allocate(array.minimumByteCount(), array.scalarType()), 0);
+  return InferenceValue(SharedNDArray(std::move(storage), layout));
+}
+
+InferenceValue InferenceValue::allocate(const NDArrayRawView &like,
+                                        const NDArrayDescriptor &descriptor) {
+  if (!descriptor.hasDynamicShape())
+    return InferenceValue(SharedNDArray(descriptor));
+  const std::span<const int64_t> shape = like.shape();
+  if (static_cast<int64_t>(shape.size()) != descriptor.rank())
+    throw TarselError::invalidValue("Cannot allocate an array of shape " +
+                                    formatIntList(descriptor.shape()) + " like a view of shape " +
+                                    formatIntList(shape) + ": the ranks differ");
+  const NDArrayDescriptor resolved(descriptor.scalarType(),
+                                   std::vector<int64_t>(shape.begin(), shape.end()),
+                                   descriptor.alignments(), descriptor.interleave(),
+                                   descriptor.ordering(), descriptor.storageKind());
+  return InferenceValue(SharedNDArray(resolved));
 }
 
 } // namespace TarselRuntime

@@ -85,7 +85,7 @@ NDArray::UnownedView NDArray::unownedView() const {
 }
 
 void NDArray::makeStorageUnique() {
-  if (storage_.isUniquelyReferenced())
+  if (storage_.isUniquelyReferenced() && !storage_.box()->isReadOnly())
     return;
   // Everything past the offset is copied, not only what the layout reaches:
   // the layout stays as it is and every element keeps its place.

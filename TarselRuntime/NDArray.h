@@ -103,8 +103,9 @@ public:
     return MutableView<T>(unownedView());
   }
 
-  /// Copy on write: when the box is shared, copies the bytes from the offset
-  /// to the buffer's end into a new box and moves the offset to 0.
+  /// Copy on write: when the box is shared or read-only, copies the bytes
+  /// from the offset to the buffer's end into a new box and moves the offset
+  /// to 0.
   void makeStorageUnique();
 
 private:

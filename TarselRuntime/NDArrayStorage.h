@@ -66,6 +66,12 @@ public:
   const std::shared_ptr<SharedMutableBytes> &ownedBytes() const { return ownedBytes_; }
   bool hasDeallocationHook() const { return static_cast<bool>(onDeallocate_); }
 
+  /// Whether the bytes must never be written, such as a window onto a
+  /// read-only file mapping. Arrays over such a box copy the bytes before
+  /// their first write, even when they hold the box alone.
+  bool isReadOnly() const { return readOnly_; }
+  void markReadOnly() { readOnly_ = true; }
+
   /// Start of the owned buffer; null without a buffer.
   std::byte *bufferStart() const { return ownedBytes_ ? ownedBytes_->start() : nullptr; }
   /// Length of the owned buffer; 0 without a buffer.
@@ -74,6 +80,7 @@ public:
 private:
   OnDeallocate onDeallocate_;
   std::shared_ptr<SharedMutableBytes> ownedBytes_;
+  bool readOnly_ = false;
 };
 
 /// A counted reference to a storage box and the byte offset of an array's
