@@ -91,19 +91,19 @@ public:
   /// Replaces the configuration's event kinds and keeps allowEventBuffers.
   void setEventKinds(LogEventKindSet eventKinds) noexcept { configuration_.setEventKinds(eventKinds); }
 
-  const LogEventCallback &logEventCallback() const noexcept { return *logEvent_; }
-  const LogEventBeginCallback &logEventBeginCallback() const noexcept { return *logEventBegin_; }
-  const LogEventEndCallback &logEventEndCallback() const noexcept { return *logEventEnd_; }
-  const LogEventBufferCallback &logEventBufferCallback() const noexcept { return *logEventBuffer_; }
+  const LogEventCallback &logEventCallback() const noexcept { return callbacks_->logEvent; }
+  const LogEventBeginCallback &logEventBeginCallback() const noexcept { return callbacks_->logEventBegin; }
+  const LogEventEndCallback &logEventEndCallback() const noexcept { return callbacks_->logEventEnd; }
+  const LogEventBufferCallback &logEventBufferCallback() const noexcept { return callbacks_->logEventBuffer; }
 
   // Calling the callbacks directly. These do not filter: producers check
   // wants() or wantsEventBuffers() first, or use the reporting helpers below.
-  void logEvent(const LogEvent &event) const { (*logEvent_)(event); }
-  uint64_t logEventBegin(const LogEvent &event) const { return (*logEventBegin_)(event); }
-  void logEventEnd(const LogEvent &event, uint64_t intervalId) const { (*logEventEnd_)(event, intervalId); }
+  void logEvent(const LogEvent &event) const { callbacks_->logEvent(event); }
+  uint64_t logEventBegin(const LogEvent &event) const { return callbacks_->logEventBegin(event); }
+  void logEventEnd(const LogEvent &event, uint64_t intervalId) const { callbacks_->logEventEnd(event, intervalId); }
   void logEventBuffer(std::span<const std::byte> buffer, const CompileIdentifiers &compileIds,
                       const EventBufferDecoder &decoder) const {
-    (*logEventBuffer_)(buffer, compileIds, decoder);
+    callbacks_->logEventBuffer(buffer, compileIds, decoder);
   }
 
   /// Whether an event of `kind` may be built and reported: the profiler is
@@ -173,13 +173,19 @@ public:
       logEventBuffer(buffer, compileIds, decoder);
   }
 
+  /// The four callbacks, shared by every copy as one block, so that copying
+  /// a profiler (done for every kernel call) costs one reference count.
+  struct Callbacks {
+    LogEventCallback logEvent;
+    LogEventBeginCallback logEventBegin;
+    LogEventEndCallback logEventEnd;
+    LogEventBufferCallback logEventBuffer;
+  };
+
 private:
   bool isEnabled_ = false;
   Configuration configuration_;
-  std::shared_ptr<const LogEventCallback> logEvent_;
-  std::shared_ptr<const LogEventBeginCallback> logEventBegin_;
-  std::shared_ptr<const LogEventEndCallback> logEventEnd_;
-  std::shared_ptr<const LogEventBufferCallback> logEventBuffer_;
+  std::shared_ptr<const Callbacks> callbacks_;
 };
 
 /// The given profiler (a copy sharing its callbacks), or the empty profiler

@@ -48,6 +48,13 @@ constexpr std::string_view activityName(RuntimeActivity activity) noexcept {
   return runtimeActivityNames[activityCode(activity)];
 }
 
+/// The next instance identifier of an activity of `activity` (codes 0 to
+/// 6): one process-wide counter per code, starting at 0, atomically
+/// incremented; returns the value it had before. A counter never wraps: an
+/// exhausted one throws std::overflow_error. Codes 7 and 8 are counted by
+/// their own producers and throw std::invalid_argument here.
+uint64_t nextActivityInstance(RuntimeActivity activity);
+
 /// The code table: every activity name mapped to its code (nine entries).
 std::unordered_map<std::string, uint32_t> runtimeActivityCodes();
 

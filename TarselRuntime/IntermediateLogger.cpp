@@ -11,6 +11,13 @@ const std::shared_ptr<const IntermediateLogger::Callback> &ignoringCallback() {
              const std::vector<Intermediate::LogMessage> &) {});
   return callback;
 }
+
+/// One empty configuration shared by every logger made without one.
+const std::shared_ptr<const IntermediateLogger::Configuration> &emptyConfiguration() {
+  static const std::shared_ptr<const IntermediateLogger::Configuration> configuration =
+      std::make_shared<const IntermediateLogger::Configuration>();
+  return configuration;
+}
 } // namespace
 
 bool IntermediateLogger::Configuration::isMaskPositionEnabled(const TarselCommon::CompileIdentifiers &compileIds,
@@ -22,10 +29,10 @@ bool IntermediateLogger::Configuration::isMaskPositionEnabled(const TarselCommon
   return found->second.isPositionEnabled(position, kind);
 }
 
-IntermediateLogger::IntermediateLogger() : logIntermediates_(ignoringCallback()) {}
+IntermediateLogger::IntermediateLogger() : configuration_(emptyConfiguration()), logIntermediates_(ignoringCallback()) {}
 
 IntermediateLogger::IntermediateLogger(bool isEnabled, Configuration configuration, Callback logIntermediates)
-    : isEnabled_(isEnabled), configuration_(std::move(configuration)),
+    : isEnabled_(isEnabled), configuration_(std::make_shared<const Configuration>(std::move(configuration))),
       logIntermediates_(logIntermediates ? std::make_shared<const Callback>(std::move(logIntermediates))
                                          : ignoringCallback()) {}
 

@@ -69,24 +69,29 @@ public:
 
   bool isEnabled() const noexcept { return isEnabled_; }
   void setEnabled(bool isEnabled) noexcept { isEnabled_ = isEnabled; }
-  const Configuration &configuration() const noexcept { return configuration_; }
-  void setConfiguration(Configuration configuration) { configuration_ = std::move(configuration); }
+  const Configuration &configuration() const noexcept { return *configuration_; }
+  void setConfiguration(Configuration configuration) {
+    configuration_ = std::make_shared<const Configuration>(std::move(configuration));
+  }
   /// The callback that receives the wanted values.
   const Callback &logIntermediates() const noexcept { return *logIntermediates_; }
   /// The configuration's operation set.
   const Configuration::OperationSet &logIntermediateOps() const noexcept {
-    return configuration_.logIntermediateOps();
+    return configuration_->logIntermediateOps();
   }
 
   /// The configuration's mask test.
   bool isMaskPositionEnabled(const TarselCommon::CompileIdentifiers &compileIds, std::uint32_t position,
                              Intermediate::Kind kind) const {
-    return configuration_.isMaskPositionEnabled(compileIds, position, kind);
+    return configuration_->isMaskPositionEnabled(compileIds, position, kind);
   }
 
 private:
   bool isEnabled_ = false;
-  Configuration configuration_;
+  /// Shared by copies and replaced, never changed, by setConfiguration:
+  /// every kernel call copies the logger, and copying the operation set and
+  /// masks each time would cost more than the call.
+  std::shared_ptr<const Configuration> configuration_;
   std::shared_ptr<const Callback> logIntermediates_;
 };
 

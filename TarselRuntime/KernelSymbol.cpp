@@ -30,7 +30,7 @@ KernelSymbol::KernelSymbol(std::shared_ptr<const Zulk::Program> program, uint32_
     : program_(std::move(program)), symbolIndex_(symbolIndex) {
   if (!program_)
     throw std::invalid_argument("A kernel symbol needs a program.");
-  (void)program_->symbol(symbolIndex_); // refuses a symbol the program does not have
+  record_ = &program_->symbol(symbolIndex_); // refuses a symbol the program does not have
 }
 
 std::string_view KernelSymbol::storedName() const {

@@ -35,7 +35,7 @@ public:
   const std::shared_ptr<const Zulk::Program> &program() const noexcept { return program_; }
   uint32_t symbolIndex() const noexcept { return symbolIndex_; }
   /// The symbol's record in the program file.
-  const QUIB_FB::QUIB_FB_Symbol &record() const { return program_->symbol(symbolIndex_); }
+  const QUIB_FB::QUIB_FB_Symbol &record() const noexcept { return *record_; }
   /// The symbol table that holds the symbol, its types and attributes.
   const QUIB_FB::QUIB_FB_SymbolTable &symbolTable() const { return program_->symbolTable(); }
 
@@ -81,6 +81,9 @@ public:
 private:
   std::shared_ptr<const Zulk::Program> program_;
   uint32_t symbolIndex_;
+  /// The record, found and checked once; it lies in the mapping that
+  /// `program_` keeps alive.
+  const QUIB_FB::QUIB_FB_Symbol *record_ = nullptr;
 };
 
 } // namespace TarselRuntime

@@ -1,0 +1,15 @@
+#include "TarselRuntime/DebuggerState.h"
+
+#include <atomic>
+
+namespace TarselRuntime {
+
+namespace {
+std::atomic<DebuggerState> currentState{DebuggerState::inactive};
+} // namespace
+
+DebuggerState debuggerState() noexcept { return currentState.load(std::memory_order_acquire); }
+
+void setDebuggerState(DebuggerState state) noexcept { currentState.store(state, std::memory_order_release); }
+
+} // namespace TarselRuntime

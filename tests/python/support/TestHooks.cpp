@@ -1,0 +1,678 @@
+// Test-only extension `_tarsel_test_hooks`: reaches the binding layer and
+// the module's record types from Python so that the unittest suite can
+// drive them: conversions, argument parsing, errors, capsules, module
+// lookup, futures completed from the process-wide executor, records
+// (descriptors, log events, function descriptors) made from native values,
+// and profilers and intermediate loggers called by runtime work on the
+// executor's workers.
+
+#include "PythonBridge/AnyWrapper.h"
+#include "PythonBridge/ArgumentParser.h"
+#include "PythonBridge/Capsule.h"
+#include "PythonBridge/Future.h"
+#include "PythonBridge/InterpreterGate.h"
+#include "PythonBridge/PythonArrayObject.h"
+#include "PythonBridge/PythonConversion.h"
+#include "PythonBridge/PythonError.h"
+#include "PythonBridge/PythonList.h"
+#include "PythonBridge/PythonModule.h"
+#include "TarselCommon/LogEvent.h"
+#include "TarselRuntime/CallTable.h"
+#include "TarselRuntime/Executable.h"
+#include "TarselRuntime/ExecutableState.h"
+#include "TarselRuntime/Executor.h"
+#include "TarselRuntime/KernelOperandLogging.h"
+#include "TarselRuntime/PixelBuffer.h"
+#include "TarselRuntime/SharedNDArray.h"
+#include "TarselRuntime/SharedMutableBytes.h"
+#include "TarselRuntime/ZulkExecutable.h"
+#include "TarselRuntime/ZulkProgram.h"
+#include "_tarsel_runtime/CompileIdentifiers.h"
+#include "_tarsel_runtime/ImageDescriptor.h"
+#include "_tarsel_runtime/InferenceFunctionDescriptor.h"
+#include "_tarsel_runtime/IntermediateLogger.h"
+#include "_tarsel_runtime/LogEvent.h"
+#include "_tarsel_runtime/NDArrayDescriptor.h"
+#include "_tarsel_runtime/Profiler.h"
+#include "tests/support/ProgramFileBuilder.h"
+
+#include <cstring>
+
+using namespace PythonBridge;
+using namespace TarselPython;
+
+namespace {
+
+/// A native value type that nests without bound, to show that converting
+/// a self-containing list ends in a failed conversion.
+struct Nested {
+  std::vector<Nested> items;
+  int64_t depth() const {
+    int64_t deepest = 0;
+    for (const Nested &item : items)
+      deepest = std::max(deepest, item.depth());
+    return deepest + 1;
+  }
+};
+
+} // namespace
+
+namespace PythonBridge {
+template <> struct PythonConversion<Nested> {
+  static std::optional<Nested> fromPython(const PythonObject &object) {
+    auto items = PythonConversion<std::vector<Nested>>::fromPython(object);
+    if (!items)
+      return std::nullopt;
+    return Nested{std::move(*items)};
+  }
+  static std::string typeName() { return "Nested"; }
+};
+} // namespace PythonBridge
+
+namespace {
+
+const char *kindNames[] = {
+#define HOOK_KIND_NAME(name, object) #name,
+    PYTHON_BRIDGE_ERROR_KINDS(HOOK_KIND_NAME)
+#undef HOOK_KIND_NAME
+};
+
+std::optional<PythonError::Kind> kindNamed(const std::string &name) {
+  for (std::size_t i = 0; i < PythonError::allCases.size(); ++i)
+    if (name == kindNames[i])
+      return PythonError::allCases[i];
+  return std::nullopt;
+}
+
+PythonObject optionalResult(std::optional<PythonObject> value) {
+  if (!value)
+    return PythonObject::tuple({toPython(false), PythonObject::none()});
+  return PythonObject::tuple({toPython(true), *value});
+}
+
+template <class T> PythonObject converted(const PythonObject &object) {
+  auto value = fromPython<T>(object);
+  return optionalResult(value ? std::optional<PythonObject>(toPython(*value)) : std::nullopt);
+}
+
+// convert(kind, object) -> (converted?, value)
+PyObject *convert(PyObject *, PyObject *args, PyObject *kwargs) {
+  return guarded([&] {
+    ArgumentParser parser("convert()", args, kwargs);
+    const std::string kind = parser.parsePositional<std::string>();
+    PythonObject object = parser.parsePositional();
+    PythonObject result = PythonObject::none();
+    if (kind == "Int")
+      result = converted<int64_t>(object);
+    else if (kind == "Double")
+      result = converted<double>(object);
+    else if (kind == "Float")
+      result = converted<float>(object);
+    else if (kind == "Bool")
+      result = converted<bool>(object);
+    else if (kind == "String")
+      result = converted<std::string>(object);
+    else if (kind == "Optional<Int>")
+      result = converted<std::optional<int64_t>>(object);
+    else if (kind == "Array<Int>")
+      result = converted<std::vector<int64_t>>(object);
+    else if (kind == "Dictionary<String, Int>")
+      result = converted<std::map<std::string, int64_t>>(object);
+    else if (kind == "Nested") {
+      auto value = fromPython<Nested>(object);
+      result = optionalResult(value ? std::optional(PythonObject(value->depth())) : std::nullopt);
+    } else if (kind == "Objects") {
+      auto value = arrayOfObjects(object);
+      result = optionalResult(value ? std::optional(PythonObject(*value)) : std::nullopt);
+    } else if (kind == "TextDictionary") {
+      auto value = dictionaryOfObjects(object);
+      result = optionalResult(value ? std::optional(dictionaryObject(*value)) : std::nullopt);
+    } else if (kind == "List") {
+      auto value = PythonList::from(object);
+      result = optionalResult(value ? std::optional(PythonObject(value->items())) : std::nullopt);
+    } else if (kind == "Capsule") {
+      auto value = Capsule::from(object);
+      std::optional<PythonObject> info;
+      if (value)
+        info = PythonObject::tuple({toPython(value->name()),
+                                    toPython(value->isValid("dltensor"))});
+      result = optionalResult(info);
+    } else if (kind == "NumPyArray") {
+      auto value = PythonArrayObject::from(object);
+      std::optional<PythonObject> info;
+      if (value)
+        info = PythonObject::dictionaryLiteral(
+            {{"rank", PythonObject(value->rank())},
+             {"shape", toPython(value->shape())},
+             {"strides", toPython(value->strides())},
+             {"element_size", PythonObject(value->elementSize())},
+             {"alignment", PythonObject(value->alignment())},
+             {"data", PythonObject(static_cast<int64_t>(reinterpret_cast<intptr_t>(value->dataPointer())))}});
+      result = optionalResult(info);
+    } else {
+      throw PythonError::value("unknown kind " + kind);
+    }
+    return result.pointerIncreasingReferenceCount();
+  });
+}
+
+// parse(function_name, steps, args, kwargs): each step is (mode, name,
+// type, default...) with mode "positional", "keyword" or "mixed", type None
+// (untyped), "Int" or "String"; a fourth item is the default.
+PyObject *parse(PyObject *, PyObject *args, PyObject *) {
+  return guarded([&] {
+    auto items = *arrayOfObjects(PythonObject::retaining(args));
+    if (items.size() != 4)
+      throw PythonError::type("parse() takes four arguments");
+    ArgumentParser parser(*items[0].text(), items[2].pointer(),
+                          items[3].isNone() ? nullptr : items[3].pointer());
+    std::vector<PythonObject> results;
+    const std::vector<PythonObject> steps = *arrayOfObjects(items[1]);
+    for (const PythonObject &stepObject : steps) {
+      auto step = *arrayOfObjects(stepObject);
+      const std::string mode = *step[0].text();
+      const std::string name = step[1].isNone() ? "" : *step[1].text();
+      const std::optional<std::string> type = step[2].text();
+      std::optional<PythonObject> defaultValue;
+      if (step.size() > 3)
+        defaultValue = step[3];
+      if (!type) {
+        if (mode == "positional")
+          results.push_back(parser.parsePositional(defaultValue));
+        else if (mode == "keyword")
+          results.push_back(parser.parseKeyword(name, defaultValue));
+        else
+          results.push_back(parser.parseMixed(name, defaultValue));
+      } else if (*type == "Int") {
+        std::optional<int64_t> d;
+        if (defaultValue)
+          d = fromPython<int64_t>(*defaultValue);
+        int64_t value = mode == "positional" ? parser.parsePositional<int64_t>(d)
+                        : mode == "keyword"  ? parser.parseKeyword<int64_t>(name, d)
+                                             : parser.parseMixed<int64_t>(name, d);
+        results.push_back(PythonObject(value));
+      } else {
+        std::optional<std::string> d;
+        if (defaultValue)
+          d = defaultValue->text();
+        std::string value = mode == "positional" ? parser.parsePositional<std::string>(d)
+                            : mode == "keyword"  ? parser.parseKeyword<std::string>(name, d)
+                                                 : parser.parseMixed<std::string>(name, d);
+        results.push_back(PythonObject(value));
+      }
+    }
+    results.push_back(PythonObject(parser.index()));
+    return PythonObject(results).pointerIncreasingReferenceCount();
+  });
+}
+
+// fetch_error(callable) -> None or (kind name or None, message, class)
+PyObject *fetchError(PyObject *, PyObject *callable) {
+  return guarded([&] {
+    PythonObject function = PythonObject::retaining(callable);
+    if (function.callAsFunction())
+      return PythonObject::none().pointerIncreasingReferenceCount();
+    auto error = PythonError::fetch();
+    if (!error)
+      return PythonObject::none().pointerIncreasingReferenceCount();
+    const bool pending = PythonError::hasError();
+    auto kind = error->kind();
+    PythonObject kindName =
+        kind ? PythonObject(std::string(kindNames[static_cast<std::size_t>(*kind)])) : PythonObject::none();
+    return PythonObject::tuple({kindName, PythonObject(error->message()),
+                                PythonObject::retaining(error->pythonError()), toPython(pending)})
+        .pointerIncreasingReferenceCount();
+  });
+}
+
+// error_matches(callable, kind_name) -> whether the pending error matches
+PyObject *errorMatches(PyObject *, PyObject *args) {
+  return guarded([&] {
+    auto items = *arrayOfObjects(PythonObject::retaining(args));
+    items[0].callAsFunction();
+    auto kind = kindNamed(*items[1].text());
+    const bool matches = kind && PythonError::hasError(*kind);
+    PythonError::clear();
+    return toPython(matches).pointerIncreasingReferenceCount();
+  });
+}
+
+// raise_error(kind_name, message): raises through the entry-point convention
+PyObject *raiseError(PyObject *, PyObject *args) {
+  return guarded([&]() -> PyObject * {
+    auto items = *arrayOfObjects(PythonObject::retaining(args));
+    auto kind = kindNamed(*items[0].text());
+    if (!kind)
+      throw std::runtime_error("native failure: " + *items[1].text());
+    throw PythonError(*kind, *items[1].text());
+  });
+}
+
+// describe(object) -> (description, whether an error is pending); clears it
+PyObject *describe(PyObject *, PyObject *object) {
+  return guarded([&] {
+    std::string text = PythonObject::retaining(object).description();
+    const bool pending = PythonError::hasError();
+    PythonError::clear();
+    return PythonObject::tuple({PythonObject(text), toPython(pending)})
+        .pointerIncreasingReferenceCount();
+  });
+}
+
+// attribute(object, name) -> (found, value, error pending afterwards)
+PyObject *attribute(PyObject *, PyObject *args) {
+  return guarded([&] {
+    auto items = *arrayOfObjects(PythonObject::retaining(args));
+    auto value = items[0].attribute(*items[1].text());
+    return PythonObject::tuple({toPython(value.has_value()), value ? *value : PythonObject::none(),
+                                toPython(PythonError::hasError())})
+        .pointerIncreasingReferenceCount();
+  });
+}
+
+// release_on_worker(object, done_event): the last handle goes on a worker
+// thread that does not hold the interpreter lock.
+PyObject *releaseOnWorker(PyObject *, PyObject *args) {
+  return guarded([&] {
+    auto items = *arrayOfObjects(PythonObject::retaining(args));
+    PythonObject object = items[0], done = items[1];
+    InterpreterGate::install();
+    TarselRuntime::post([object, done]() mutable {
+      { PythonObject last = std::move(object); }
+      // The test may be over and the interpreter on its way out by now.
+      withLiveInterpreter([&] {
+        if (auto set = done.attribute("set"))
+          set->callAsFunction();
+        PythonError::clear();
+        PythonObject drop = std::move(done);
+      });
+    });
+    return PythonObject::none().pointerIncreasingReferenceCount();
+  });
+}
+
+PyObject *makeCapsule(PyObject *, PyObject *name) {
+  return guarded([&] {
+    static int target = 0;
+    static std::map<std::string, std::string> names;
+    const char *capsuleName = nullptr;
+    if (name != Py_None)
+      capsuleName = names.try_emplace(*PythonObject::text(name), *PythonObject::text(name))
+                        .first->second.c_str();
+    return Capsule(capsuleName, &target).pythonObject().pointerIncreasingReferenceCount();
+  });
+}
+
+PyObject *nameMapping(PyObject *, PyObject *) {
+  return guarded([&] {
+    PyObject *dict = PyInterpreterState_GetDict(PyInterpreterState_Get());
+    PyObject *mapping = dict ? PyDict_GetItemString(dict, moduleNameMappingKey) : nullptr;
+    if (!mapping)
+      return PythonObject::none().pointerIncreasingReferenceCount();
+    return PyDict_Copy(mapping);
+  });
+}
+
+PyObject *findModule(PyObject *, PyObject *name) {
+  return guarded([&] {
+    auto module = PythonModule::named(*PythonObject::text(name));
+    return (module ? module->pythonObject() : PythonObject::none()).pointerIncreasingReferenceCount();
+  });
+}
+
+// ---- records -------------------------------------------------------------
+
+PyObject *ndarrayDescriptor(PyObject *, PyObject *args, PyObject *kwargs) {
+  return guarded([&] {
+    ArgumentParser parser("ndarray_descriptor()", args, kwargs);
+    const std::string dtype = parser.parseMixed<std::string>("dtype");
+    const auto shape = parser.parseMixed<std::vector<int64_t>>("shape");
+    for (auto scalarType : TarselNumerics::allScalarTypes)
+      if (TarselNumerics::name(scalarType) == dtype)
+        return toPython(PythonNDArrayDescriptor{TarselRuntime::NDArrayDescriptor(scalarType, shape)})
+            .pointerIncreasingReferenceCount();
+    throw PythonError::value("unknown dtype " + dtype);
+  });
+}
+
+PyObject *imageDescriptor(PyObject *, PyObject *args, PyObject *kwargs) {
+  return guarded([&] {
+    ArgumentParser parser("image_descriptor()", args, kwargs);
+    const int64_t height = parser.parseMixed<int64_t>("height");
+    const int64_t width = parser.parseMixed<int64_t>("width");
+    const int64_t format = parser.parseMixed<int64_t>("pixel_format");
+    const std::string backing = parser.parseMixed<std::string>("backing", std::string("heap"));
+    const auto alignments =
+        parser.parseMixed<std::vector<int64_t>>("row_alignments", std::vector<int64_t>());
+    TarselRuntime::ImageDescriptor descriptor(height, width, static_cast<uint32_t>(format),
+                                              TarselRuntime::imageBackingFromName(backing),
+                                              alignments);
+    return toPython(PythonImageDescriptor{descriptor}).pointerIncreasingReferenceCount();
+  });
+}
+
+PyObject *logEvent(PyObject *, PyObject *json) {
+  return guarded([&] {
+    auto event = TarselCommon::LogEvent::decodeJSON(*PythonObject::text(json));
+    return toPython(PythonLogEvent{event}).pointerIncreasingReferenceCount();
+  });
+}
+
+TarselRuntime::Zulk::Program programFromBytes(const TarselTestSupport::BuiltFile &file) {
+  const std::size_t size = file.bytes.size();
+  auto *start = new std::byte[size];
+  std::memcpy(start, file.bytes.data(), size);
+  return TarselRuntime::Zulk::Program::fromBytes(
+      start, start + size, std::nullopt, std::nullopt,
+      [](TarselRuntime::SharedMutableBytes::Buffer buffer) { delete[] buffer.start; });
+}
+
+// function_descriptor(name, inputs, outputs, states): a function whose
+// inputs are float32 [2, 3] arrays except one named "image" (480 high,
+// 640 wide, 'BGRA'), whose outputs are int8 [4] arrays and whose states are
+// float32 [8] arrays.
+PyObject *functionDescriptor(PyObject *, PyObject *args, PyObject *kwargs) {
+  return guarded([&] {
+    ArgumentParser parser("function_descriptor()", args, kwargs);
+    const std::string name = parser.parseMixed<std::string>("name");
+    const auto inputs = parser.parseMixed<std::vector<std::string>>("inputs");
+    const auto outputs = parser.parseMixed<std::vector<std::string>>("outputs");
+    const auto states = parser.parseMixed<std::vector<std::string>>("states");
+    using namespace TarselTestSupport;
+    ProgramFileBuilder b;
+    const uint32_t f32 = b.addScalarType(TarselNumerics::ScalarType::float32);
+    const uint32_t i8 = b.addScalarType(TarselNumerics::ScalarType::int8);
+    const uint32_t inputType = b.addNDArrayType({.elementType = f32, .shape = {2, 3}});
+    const uint32_t imageType = b.addImageType({.height = 480, .width = 640, .fourCC = 0x42475241});
+    const uint32_t outputType = b.addNDArrayType({.elementType = i8, .shape = {4}});
+    const uint32_t stateType = b.addNDArrayType({.elementType = f32, .shape = {8}});
+    auto namesAttr = [&](const std::vector<std::string> &list) {
+      std::vector<uint32_t> elements;
+      for (const std::string &n : list)
+        elements.push_back(b.addStringAttr(n));
+      return b.addCompositeAttr(elements);
+    };
+    std::vector<uint32_t> inputTypes, resultTypes;
+    std::vector<OutputIntent> intents;
+    for (const std::string &n : inputs)
+      inputTypes.push_back(n == "image" ? imageType : inputType);
+    std::vector<std::string> resultNames;
+    for (const std::string &n : outputs) {
+      resultTypes.push_back(outputType);
+      intents.push_back(OutputIntent::out);
+      resultNames.push_back(n);
+    }
+    for (const std::string &n : states) {
+      resultTypes.push_back(stateType);
+      intents.push_back(OutputIntent::inout);
+      resultNames.push_back(n);
+    }
+    const uint32_t symbol = b.addSymbol(
+        {.name = name, .inputTypes = inputTypes, .resultTypes = resultTypes,
+         .outputIntents = intents,
+         .attributes = b.addDictionaryAttr({{"inputs", namesAttr(inputs)},
+                                            {"outputs", namesAttr(resultNames)}})});
+    b.addFunction({.symbol = symbol,
+                   .regions = {RegionSpec{.operations = {OperationSpec::move(0, 1)}}}});
+    auto program = programFromBytes(b.build());
+    auto executable = TarselRuntime::Zulk::Executable::named(program, name);
+    if (!executable)
+      throw PythonError::runtime("no function " + name);
+    return toPython(PythonInferenceFunctionDescriptor{TarselRuntime::InferenceFunctionDescriptor(*executable)})
+        .pointerIncreasingReferenceCount();
+  });
+}
+
+// ---- futures ---------------------------------------------------------------
+
+void destroyFuture(PyObject *capsule) {
+  delete static_cast<Future *>(PyCapsule_GetPointer(capsule, "test_future"));
+}
+
+// completer(value=None, error_type=None, message="", done=None): completes
+// the future from a worker of the process-wide executor, then sets `done`.
+PyObject *complete(PyObject *self, PyObject *args, PyObject *kwargs) {
+  return guarded([&] {
+    Future future = *static_cast<Future *>(PyCapsule_GetPointer(self, "test_future"));
+    ArgumentParser parser("complete()", args, kwargs);
+    PythonObject value = parser.parseMixed("value", PythonObject::none());
+    PythonObject errorType = parser.parseMixed("error_type", PythonObject::none());
+    const std::string message = parser.parseMixed<std::string>("message", std::string());
+    PythonObject done = parser.parseMixed("done", PythonObject::none());
+    std::optional<PythonError> error;
+    if (!errorType.isNone())
+      error = PythonError(errorType.pointer(), message);
+    TarselRuntime::post([future, value, error, done]() mutable {
+      if (error)
+        future.fail(*error);
+      else
+        future.fulfill(value);
+      // The test may be over and the interpreter on its way out by now.
+      withLiveInterpreter([&] {
+        if (!done.isNone())
+          if (auto set = done.attribute("set"))
+            set->callAsFunction();
+        PythonError::clear();
+        // Drop every handle while the lock is held.
+        Future dropFuture = std::move(future);
+        PythonObject dropValue = std::move(value), dropDone = std::move(done);
+      });
+
+    });
+    return PythonObject::none().pointerIncreasingReferenceCount();
+  });
+}
+
+PyMethodDef completeDefinition = methodWithKeywords("complete", &complete);
+
+// native_future() -> (future, completer); needs a running loop.
+PyObject *nativeFuture(PyObject *, PyObject *) {
+  return guarded([&] {
+    auto *future = new Future();
+    PythonObject capsule = PythonObject::consuming(PyCapsule_New(future, "test_future", &destroyFuture));
+    PyObject *completer = PyCFunction_NewEx(&completeDefinition, capsule.pointer(), nullptr);
+    return PythonObject::tuple({future->object(), PythonObject::consuming(completer)})
+        .pointerIncreasingReferenceCount();
+  });
+}
+
+// assign(kind, value, target): converts `value` to the native kind and
+// writes it into the existing object `target`.
+PyObject *assign(PyObject *, PyObject *args) {
+  return guarded([&] {
+    auto items = *arrayOfObjects(PythonObject::retaining(args));
+    const std::string kind = *items[0].text();
+    const PythonObject &value = items[1], &target = items[2];
+    auto convertedValue = [&]<class T>(T *) {
+      auto native = fromPython<T>(value);
+      if (!native)
+        throw PythonError::type("assign() value does not convert");
+      PythonConversion<T>::assign(*native, target);
+    };
+    if (kind == "Array<Int>")
+      convertedValue(static_cast<std::vector<int64_t> *>(nullptr));
+    else if (kind == "Dictionary<String, Int>")
+      convertedValue(static_cast<std::map<std::string, int64_t> *>(nullptr));
+    else if (kind == "Optional<Array<Int>>")
+      convertedValue(static_cast<std::optional<std::vector<int64_t>> *>(nullptr));
+    else if (kind == "CompileIdentifiers")
+      convertedValue(static_cast<PythonCompileIdentifiers *>(nullptr));
+    else
+      throw PythonError::value("unknown kind " + kind);
+    return PythonObject::none().pointerIncreasingReferenceCount();
+  });
+}
+
+// request_buffer(object, writable) -> length of the buffer obtained
+PyObject *requestBuffer(PyObject *, PyObject *args) {
+  PyObject *object = nullptr;
+  int writable = 0;
+  if (!PyArg_ParseTuple(args, "Op", &object, &writable))
+    return nullptr;
+  Py_buffer view;
+  if (PyObject_GetBuffer(object, &view, writable ? PyBUF_WRITABLE : PyBUF_SIMPLE) != 0)
+    return nullptr;
+  PyObject *length = PyLong_FromSsize_t(view.len);
+  PyBuffer_Release(&view);
+  return length;
+}
+
+
+// ---- profilers and intermediate loggers on workers ---------------------------
+
+/// Calls `finished(error text or None)` on the worker, holding the lock, and
+/// drops the handle there.
+void reportFinished(PythonObject &finished, const std::optional<std::string> &failure) {
+  withLiveInterpreter([&] {
+    finished.callAsFunction({failure ? PythonObject(*failure) : PythonObject::none()});
+    PythonError::print();
+    PythonObject drop = std::move(finished);
+  });
+}
+
+// run_profiled_function(profiler, finished): on a worker, loads and runs a
+// function "main" (uint64 -> uint64, one move) with the profiler, which
+// reports the load and execute phases as intervals, then reports one
+// single runtime event ("Hook Event", interval(duration: 42), ids (3, none)).
+PyObject *runProfiledFunction(PyObject *, PyObject *args) {
+  return guarded([&] {
+    auto items = *arrayOfObjects(PythonObject::retaining(args));
+    if (items.size() != 2)
+      throw PythonError::type("run_profiled_function() takes two arguments");
+    auto profiler = fromPython<PythonProfiler>(items[0]);
+    if (!profiler)
+      throw PythonError::type("run_profiled_function() needs a Profiler");
+    using namespace TarselTestSupport;
+    ProgramFileBuilder b;
+    const uint32_t u64 = b.addScalarType(TarselNumerics::ScalarType::uint64);
+    const uint32_t main = b.addSymbol({.name = "main", .inputTypes = {u64}, .resultTypes = {u64},
+                                       .outputIntents = {OutputIntent::return_}});
+    b.addFunction({.symbol = main, .regions = {RegionSpec{.operations = {OperationSpec::move(0, 1)}}}});
+    auto program = std::make_shared<TarselRuntime::Zulk::Program>(programFromBytes(b.build()));
+    TarselRuntime::post([inner = profiler->inner, program, finished = items[1]]() mutable {
+      std::optional<std::string> failure;
+      try {
+        using namespace TarselRuntime;
+        auto descriptor = Zulk::Executable::named(*program, "main");
+        if (!descriptor)
+          throw std::runtime_error("no function main");
+        auto executable = Executable::make(*descriptor, {}, inner);
+        auto table = buildCallTable(*descriptor, {}, [](const Kernel::ResolutionContext &) {
+                       return std::optional<Kernel::Binding>();
+                     }).callTable;
+        ExecutableState state(table, executable);
+        Scalar input(ScalarType::uint64, std::nullopt);
+        input.rawStorage = 5;
+        state.inferValueRegisters()[0] = Operand(input);
+        executable->runInferValue(state, TarselCommon::ActivityIdentifier::noActivity(), true);
+        inner.report(TarselCommon::LogEventKind::runtime, [](uint64_t timestamp) {
+          return TarselCommon::LogEvent(timestamp, "Hook Event", TarselCommon::LogEventPhase::inference,
+                                        TarselCommon::CompileIdentifiers(3, PythonCompileIdentifiers::noDelegate),
+                                        TarselCommon::LogEventData::interval(42),
+                                        TarselCommon::ActivityIdentifier::noActivity(), {});
+        });
+      } catch (const std::exception &error) {
+        failure = error.what();
+      }
+      reportFinished(finished, failure);
+    });
+    return PythonObject::none().pointerIncreasingReferenceCount();
+  });
+}
+
+// log_kernel_operands(logger, zulk_id, finished): on a worker, shows the
+// logger the inputs of operation `zulk_id` (0: float32 [2, 3] 1..6, 1: an
+// image, 2: uint8 [3] 7, 8, 9), then reuses the float buffer for new values
+// (-1..-6, as the runtime does with its pooled buffers) and shows output 0.
+PyObject *logKernelOperands(PyObject *, PyObject *args) {
+  return guarded([&] {
+    auto items = *arrayOfObjects(PythonObject::retaining(args));
+    if (items.size() != 3)
+      throw PythonError::type("log_kernel_operands() takes three arguments");
+    auto logger = fromPython<PythonIntermediateLogger>(items[0]);
+    auto zulkId = fromPython<int64_t>(items[1]);
+    if (!logger || !zulkId || *zulkId < 0)
+      throw PythonError::type("log_kernel_operands() needs an IntermediateLogger and an id");
+    TarselRuntime::post([inner = logger->inner, id = static_cast<uint64_t>(*zulkId),
+                         finished = items[2]]() mutable {
+      std::optional<std::string> failure;
+      try {
+        using namespace TarselRuntime;
+        const float firstValues[] = {1, 2, 3, 4, 5, 6};
+        NDArray first = NDArray::fromScalars<float>(firstValues, DimensionArray(std::vector<int64_t>{2, 3}));
+        const uint8_t secondValues[] = {7, 8, 9};
+        NDArray second = NDArray::fromScalars<uint8_t>(secondValues, DimensionArray(std::vector<int64_t>{3}));
+        SharedNDArray buffer(first.storage(), first.layout());
+        SharedNDArray bytes(second.storage(), second.layout());
+        std::vector<Register> registers{Operand(UnsafeNDArrayReference{buffer}),
+                                        Operand(PixelBuffer::create(2, 2, 32)),
+                                        Operand(UnsafeNDArrayReference{bytes})};
+        const std::vector<uint32_t> inputs{0, 1, 2}, outputs{0};
+        TarselRuntime::logKernelOperands(inner, registers, inputs, id, Intermediate::Kind::input);
+        const float reused[] = {-1, -2, -3, -4, -5, -6};
+        std::memcpy(buffer.mutableRawView()._start(), reused, sizeof reused);
+        TarselRuntime::logKernelOperands(inner, registers, outputs, id, Intermediate::Kind::output);
+      } catch (const std::exception &error) {
+        failure = error.what();
+      }
+      reportFinished(finished, failure);
+    });
+    return PythonObject::none().pointerIncreasingReferenceCount();
+  });
+}
+
+// report_event_here(profiler, pending): reports one single runtime event on
+// the calling thread, which holds the lock; with a `pending` text, a
+// RuntimeError of that text is pending during the report and is raised
+// afterwards.
+PyObject *reportEventHere(PyObject *, PyObject *args) {
+  auto items = *arrayOfObjects(PythonObject::retaining(args));
+  auto profiler = items.size() == 2 ? fromPython<PythonProfiler>(items[0]) : std::nullopt;
+  if (!profiler) {
+    PyErr_SetString(PyExc_TypeError, "report_event_here() needs a Profiler and a text or None");
+    return nullptr;
+  }
+  std::optional<std::string> pending = items[1].text();
+  if (pending)
+    PyErr_SetString(PyExc_RuntimeError, pending->c_str());
+  profiler->inner.report(TarselCommon::LogEventKind::runtime, [](uint64_t timestamp) {
+    return TarselCommon::LogEvent(timestamp, "Here Event", TarselCommon::LogEventPhase::inference,
+                                  TarselCommon::CompileIdentifiers(2, PythonCompileIdentifiers::noDelegate),
+                                  TarselCommon::LogEventData::interval(1),
+                                  TarselCommon::ActivityIdentifier::noActivity(), {});
+  });
+  if (PyErr_Occurred())
+    return nullptr;
+  return PythonObject::none().pointerIncreasingReferenceCount();
+}
+
+PyMethodDef methods[] = {
+    {"request_buffer", &requestBuffer, METH_VARARGS, nullptr},
+    {"assign", &assign, METH_VARARGS, nullptr},
+    methodWithKeywords("convert", &convert),
+    methodWithKeywords("parse", &parse),
+    {"fetch_error", &fetchError, METH_O, nullptr},
+    {"error_matches", &errorMatches, METH_VARARGS, nullptr},
+    {"raise_error", &raiseError, METH_VARARGS, nullptr},
+    {"describe", &describe, METH_O, nullptr},
+    {"attribute", &attribute, METH_VARARGS, nullptr},
+    {"release_on_worker", &releaseOnWorker, METH_VARARGS, nullptr},
+    {"make_capsule", &makeCapsule, METH_O, nullptr},
+    {"name_mapping", &nameMapping, METH_NOARGS, nullptr},
+    {"find_module", &findModule, METH_O, nullptr},
+    methodWithKeywords("ndarray_descriptor", &ndarrayDescriptor),
+    methodWithKeywords("image_descriptor", &imageDescriptor),
+    {"log_event", &logEvent, METH_O, nullptr},
+    methodWithKeywords("function_descriptor", &functionDescriptor),
+    {"native_future", &nativeFuture, METH_NOARGS, nullptr},
+    {"run_profiled_function", &runProfiledFunction, METH_VARARGS, nullptr},
+    {"log_kernel_operands", &logKernelOperands, METH_VARARGS, nullptr},
+    {"report_event_here", &reportEventHere, METH_VARARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr}};
+
+PyModuleDef moduleDefinition = {PyModuleDef_HEAD_INIT, "_tarsel_test_hooks", nullptr, -1, methods,
+                                nullptr, nullptr, nullptr, nullptr};
+
+} // namespace
+
+extern "C" PyMODINIT_FUNC PyInit__tarsel_test_hooks() { return PyModule_Create(&moduleDefinition); }
