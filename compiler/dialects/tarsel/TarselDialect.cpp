@@ -26,10 +26,26 @@ namespace {
 template <typename... Ops>
 struct OpList {};
 
+template <typename... Lhs, typename... Rhs>
+constexpr OpList<Lhs..., Rhs...> operator+(OpList<Lhs...>, OpList<Rhs...>) {
+  return {};
+}
+
+/// The given list without its `void` entries.
+template <typename... Ops>
+constexpr auto withoutVoid(OpList<Ops...>) {
+  return (OpList<>{} + ... +
+          std::conditional_t<std::is_void_v<Ops>, OpList<>, OpList<Ops>>{});
+}
+
 /// The ops of the dialect in registration order: registration and the
 /// interface promise both walk this list. The generated op list is sorted by
-/// record name, so the order is kept here; each op class appears once.
-using TarselOps = OpList<>;
+/// record name, so the order is kept in TarselOps.def; each op class appears
+/// once. (The `void` closes the comma-separated expansion.)
+using TarselOps = decltype(withoutVoid(OpList<
+#define TARSEL_OP(Class) Class,
+#include "compiler/dialects/tarsel/TarselOps.def"
+    void>{}));
 
 using GeneratedOps = OpList<
 #define GET_OP_LIST

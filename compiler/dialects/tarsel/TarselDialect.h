@@ -2,7 +2,8 @@
 //
 // The model dialect `tarsel`: the dialect class, its enumerations, its
 // attributes (locations, declarations, target specification, tensor
-// encodings, resources, pixel formats), its six types and its interfaces.
+// encodings, resources, pixel formats), its six types, its interfaces and its
+// ops (created through TarselCreation.h).
 //
 //===----------------------------------------------------------------------===//
 
@@ -10,6 +11,8 @@
 #define TARSEL_COMPILER_DIALECTS_TARSEL_TARSELDIALECT_H
 
 #include "compiler/dialects/param/ParamDialect.h"
+#include "compiler/dialects/tarsel/TarselOpSupport.h"
+#include "compiler/dialects/tarsel/TensorEncodingChecks.h"
 
 #include "mlir/Bytecode/BytecodeOpInterface.h"
 #include "mlir/IR/Builders.h"

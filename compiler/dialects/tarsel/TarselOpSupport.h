@@ -1,0 +1,70 @@
+//===- TarselOpSupport.h - shared code of the op classes --------*- C++ -*-===//
+//
+// Result-type inference, refinement and the predicates that the generated op
+// classes of the dialect call.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef TARSEL_COMPILER_DIALECTS_TARSEL_TARSELOPSUPPORT_H
+#define TARSEL_COMPILER_DIALECTS_TARSEL_TARSELOPSUPPORT_H
+
+#include "compiler/dialects/tarsel/TensorEncodingChecks.h"
+
+#include "mlir/IR/Location.h"
+#include "mlir/IR/Operation.h"
+#include "mlir/IR/PatternMatch.h"
+#include "mlir/IR/ValueRange.h"
+#include "llvm/ADT/STLFunctionalExtras.h"
+#include "llvm/ADT/SmallVector.h"
+
+#include <optional>
+
+namespace mlir::tarsel {
+
+/// The single-operand rule: the result type is the one operand's type,
+/// unchanged. Any other operand count fails, reporting
+/// "expected exactly 1 operands" when a location is given.
+LogicalResult inferUnaryResultType(std::optional<Location> location,
+                                   ValueRange operands,
+                                   SmallVectorImpl<Type> &inferred);
+
+/// The component rule of the complex part ops: operand 0's shaped type with
+/// its complex element type replaced by the component type (shape and
+/// encoding kept). Fails when there is no operand or it holds no complex
+/// elements, reporting why when a location is given.
+LogicalResult inferComplexPartResultType(std::optional<Location> location,
+                                         ValueRange operands,
+                                         SmallVectorImpl<Type> &inferred);
+
+/// The dialect's refinement: runs `infer` into a fresh list and fails when it
+/// fails; otherwise keeps `returnTypes` when they are compatible with the
+/// inferred types (`typeListsCompatible`) and replaces them when not.
+LogicalResult refineWithInferredTypes(
+    SmallVectorImpl<Type> &returnTypes,
+    llvm::function_ref<LogicalResult(SmallVectorImpl<Type> &)> infer);
+
+/// True when result `resultIndex` and operand `operandIndex` of `op` are
+/// ranked tensors of one rank whose extents agree position by position, a
+/// dynamic extent on either side matching any extent.
+bool resultShapeMatchesOperand(Operation *op, unsigned resultIndex,
+                               unsigned operandIndex);
+
+/// True when the ranked shaped operands among `indices` all have the same
+/// dimension list (a dynamic extent equals only a dynamic one); operands of
+/// other types are left out.
+bool operandsHaveSameShape(Operation *op, ArrayRef<unsigned> indices);
+
+/// True when the element type of operand `operandIndex` is the component
+/// type of the complex element type of result `resultIndex`.
+bool resultComponentMatchesOperand(Operation *op, unsigned resultIndex,
+                                   unsigned operandIndex);
+
+/// Canonicalization patterns that several ops share (the cleanup of
+/// transposes, reshapes and casts). The ops these patterns rewrite are not
+/// part of the dialect yet, so nothing is added for now.
+void populateCommonCanonicalizationPatterns(RewritePatternSet &patterns,
+                                            MLIRContext *context);
+
+} // namespace mlir::tarsel
+
+#endif // TARSEL_COMPILER_DIALECTS_TARSEL_TARSELOPSUPPORT_H

@@ -1,0 +1,546 @@
+// Ops of the model dialect: creation, inference, refinement, properties,
+// folding and the tensor checks behind their type constraints.
+
+#include "TarselDialectTestSupport.h"
+
+#include "compiler/dialects/tarsel/TarselCreation.h"
+
+#include "mlir/AsmParser/AsmParser.h"
+#include "mlir/Bytecode/BytecodeReader.h"
+#include "mlir/Bytecode/BytecodeWriter.h"
+#include "mlir/IR/AsmState.h"
+#include "mlir/IR/BuiltinOps.h"
+#include "mlir/IR/ImplicitLocOpBuilder.h"
+#include "mlir/IR/Verifier.h"
+#include "mlir/Parser/Parser.h"
+
+#include <functional>
+
+using namespace mlir;
+using namespace mlir::tarsel;
+
+namespace TarselModelDialectTests {
+namespace {
+
+std::string text(Type type) {
+  std::string out;
+  llvm::raw_string_ostream os(out);
+  os << type;
+  return out;
+}
+
+class OpsTest : public ModelDialectTest {
+protected:
+  OpsTest() : builder(&context), loc(UnknownLoc::get(&context)) {
+    module = ModuleOp::create(loc);
+    builder.setInsertionPointToEnd(module->getBody());
+  }
+
+  Type type(StringRef text) { return parseType(text, &context); }
+
+  /// A value of `text`'s type, as the argument of a fresh block.
+  Value valueOf(StringRef text) {
+    blocks.push_back(std::make_unique<Block>());
+    return blocks.back()->addArgument(type(text), loc);
+  }
+
+  std::string printed(Operation *op) {
+    std::string text;
+    llvm::raw_string_ostream os(text);
+    op->print(os, OpPrintingFlags().printGenericOpForm());
+    return text;
+  }
+
+  // The blocks hold the values the ops use, so they outlive the module.
+  std::vector<std::unique_ptr<Block>> blocks;
+  OpBuilder builder;
+  Location loc;
+  OwningOpRef<ModuleOp> module;
+};
+
+/// Builds one op of every single-operand class through each creation
+/// function and checks the inferred and the given result types.
+template <typename OpT, typename Make, typename MakeWithType,
+          typename MakeWithTypes, typename MakeFromOperands,
+          typename MakeGeneric>
+void checkSingleOperandCreation(OpBuilder &builder, Location loc, Value input,
+                                Type expected, Make make,
+                                MakeWithType makeWithType,
+                                MakeWithTypes makeWithTypes,
+                                MakeFromOperands makeFromOperands,
+                                MakeGeneric makeGeneric) {
+  SCOPED_TRACE(OpT::getOperationName().str());
+  OpT inferred = make(builder, loc, input);
+  ASSERT_TRUE(inferred);
+  EXPECT_EQ(inferred->getResult(0).getType(), expected);
+  EXPECT_EQ(inferred->getOperand(0), input);
+
+  ImplicitLocOpBuilder here(loc, builder);
+  OpT implicit = make(here, input);
+  ASSERT_TRUE(implicit);
+  EXPECT_EQ(implicit->getResult(0).getType(), expected);
+
+  OpT withType = makeWithType(builder, loc, expected, input);
+  ASSERT_TRUE(withType);
+  EXPECT_EQ(withType->getResult(0).getType(), expected);
+
+  OpT withTypes = makeWithTypes(builder, loc, TypeRange{expected}, input);
+  ASSERT_TRUE(withTypes);
+  EXPECT_EQ(withTypes->getResult(0).getType(), expected);
+
+  OpT fromOperands = makeFromOperands(builder, loc, ValueRange{input});
+  ASSERT_TRUE(fromOperands);
+  EXPECT_EQ(fromOperands->getResult(0).getType(), expected);
+
+  OpT generic = makeGeneric(builder, loc, TypeRange{expected}, ValueRange{input});
+  ASSERT_TRUE(generic);
+  EXPECT_EQ(generic->getResult(0).getType(), expected);
+  for (OpT op : {inferred, implicit, withType, withTypes, fromOperands, generic})
+    EXPECT_TRUE(succeeded(verify(op))) << OpT::getOperationName().str();
+}
+
+#define CHECK_CREATION(Class, inputValue, expectedType)                        \
+  checkSingleOperandCreation<Class>(                                           \
+      builder, loc, inputValue, expectedType,                                  \
+      [](auto &b, auto &&...args) { return make##Class(b, args...); },         \
+      [](auto &b, auto &&...args) { return make##Class##WithType(b, args...); }, \
+      [](auto &b, auto &&...args) { return make##Class##WithTypes(b, args...); }, \
+      [](auto &b, auto &&...args) {                                            \
+        return make##Class##FromOperands(b, args...);                          \
+      },                                                                       \
+      [](auto &b, auto &&...args) { return make##Class##Generic(b, args...); })
+
+TEST_F(OpsTest, EverySingleOperandOpIsCreatedThroughItsCreationFunctions) {
+  Value f = valueOf("tensor<2x?xf64>");
+  Value b = valueOf("tensor<4xbf16>");
+  Value s = valueOf("tensor<4xsi8>");
+  Value c = valueOf("tensor<3xcomplex<f32>>");
+  Value i1 = valueOf("tensor<8xi1>");
+  CHECK_CREATION(AbsOp, s, s.getType());
+  CHECK_CREATION(AcosOp, f, f.getType());
+  CHECK_CREATION(AcoshOp, b, b.getType());
+  CHECK_CREATION(AsinOp, f, f.getType());
+  CHECK_CREATION(AsinhOp, f, f.getType());
+  CHECK_CREATION(AtanOp, f, f.getType());
+  CHECK_CREATION(AtanhOp, f, f.getType());
+  CHECK_CREATION(CosOp, c, c.getType());
+  CHECK_CREATION(CoshOp, c, c.getType());
+  CHECK_CREATION(ErfOp, b, b.getType());
+  CHECK_CREATION(ExpOp, c, c.getType());
+  CHECK_CREATION(GELUOp, b, b.getType());
+  CHECK_CREATION(ImaginaryPartOp, c, type("tensor<3xf32>"));
+  CHECK_CREATION(LogOp, c, c.getType());
+  CHECK_CREATION(NotOp, i1, i1.getType());
+  CHECK_CREATION(ReLUOp, s, s.getType());
+  CHECK_CREATION(RealPartOp, c, type("tensor<3xf32>"));
+  CHECK_CREATION(RsqrtOp, f, f.getType());
+  CHECK_CREATION(SigmoidOp, s, s.getType());
+  CHECK_CREATION(SiluOp, c, c.getType());
+  CHECK_CREATION(SinOp, c, c.getType());
+  CHECK_CREATION(SinhOp, s, s.getType());
+  CHECK_CREATION(SqrtOp, b, b.getType());
+  CHECK_CREATION(TanOp, c, c.getType());
+  CHECK_CREATION(TanhOp, f, f.getType());
+}
+
+TEST_F(OpsTest, CreateComplexIsCreatedThroughItsCreationFunctions) {
+  Value re = valueOf("tensor<2x3xf32>");
+  Value im = valueOf("tensor<2x3xf32>");
+  Type complex = type("tensor<2x3xcomplex<f32>>");
+  ImplicitLocOpBuilder here(loc, builder);
+  SmallVector<CreateComplexOp> ops = {
+      makeCreateComplexOp(builder, loc, re, im),
+      makeCreateComplexOp(here, re, im),
+      makeCreateComplexOpWithType(builder, loc, complex, re, im),
+      makeCreateComplexOpWithTypes(builder, loc, TypeRange{complex}, re, im),
+      makeCreateComplexOpFromOperands(builder, loc, ValueRange{re, im}),
+      makeCreateComplexOpGeneric(builder, loc, TypeRange{complex},
+                                 ValueRange{re, im}),
+      makeCreateComplexOpGeneric(here, TypeRange{complex}, ValueRange{re, im},
+                                 CreateComplexOp::Properties{}),
+  };
+  for (CreateComplexOp op : ops) {
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op.getType(), complex);
+    EXPECT_EQ(op.getReal(), re);
+    EXPECT_EQ(op.getImaginary(), im);
+    EXPECT_TRUE(succeeded(verify(op)));
+  }
+}
+
+TEST_F(OpsTest, CreateComplexInfersTheComplexOfTheFirstOperand) {
+  // bf16 parts give complex<bf16>, which the result constraint refuses.
+  Value re = valueOf("tensor<2x3xbf16>");
+  CreateComplexOp op = makeCreateComplexOp(builder, loc, re, re);
+  EXPECT_EQ(op.getType(), type("tensor<2x3xcomplex<bf16>>"));
+  EXPECT_TRUE(failed(verify(op)));
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front(),
+            "'tarsel.create_complex' op result #0 must be Tarsel Tensor of "
+            "complex type with 16-bit float elements or complex type with "
+            "32-bit float elements values, but got 'tensor<2x3xcomplex<bf16>>'");
+}
+
+TEST_F(OpsTest, GeluCreationStoresTheApproximation) {
+  Value x = valueOf("tensor<4xf16>");
+  struct Case {
+    std::function<GELUOp()> make;
+    Approximate expected;
+  };
+  ImplicitLocOpBuilder here(loc, builder);
+  const Case cases[] = {
+      {[&] { return makeGELUOp(builder, loc, x); }, Approximate::none},
+      {[&] { return makeGELUOp(builder, loc, x, ApproximateAttr()); },
+       Approximate::none},
+      {[&] { return makeGELUOp(here, x, Approximate::tanh); }, Approximate::tanh},
+      {[&] {
+         return makeGELUOpWithType(builder, loc, x.getType(), x,
+                                   ApproximateAttr::get(&context,
+                                                        Approximate::sigmoid));
+       },
+       Approximate::sigmoid},
+      {[&] {
+         return makeGELUOpWithTypes(builder, loc, TypeRange{x.getType()}, x,
+                                    Approximate::tanh);
+       },
+       Approximate::tanh},
+      {[&] { return makeGELUOpFromOperands(builder, loc, ValueRange{x}); },
+       Approximate::none},
+  };
+  for (const Case &c : cases) {
+    GELUOp op = c.make();
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op.getApproximate(), c.expected);
+    EXPECT_EQ(op.getType(), x.getType());
+  }
+}
+
+TEST_F(OpsTest, InferenceKeepsTheOperandTypeWithItsEncoding) {
+  Value x = valueOf("tensor<2x3xf32, #tarsel<tensor_encoding(0, 1)>>");
+  EXPECT_EQ(makeTanhOp(builder, loc, x).getType(), x.getType());
+  Value z = valueOf("tensor<2x?xcomplex<f16>, #tarsel<tensor_encoding(0, 1)>>");
+  EXPECT_EQ(makeRealPartOp(builder, loc, z).getType(),
+            type("tensor<2x?xf16, #tarsel<tensor_encoding(0, 1)>>"));
+}
+
+TEST_F(OpsTest, UnaryInferenceNeedsExactlyOneOperand) {
+  Value x = valueOf("tensor<4xf32>");
+  for (size_t count : {0u, 2u}) {
+    messages.clear();
+    SmallVector<Value> operands(count, x);
+    SmallVector<Type> inferred;
+    EXPECT_TRUE(failed(LogOp::inferReturnTypes(&context, loc, operands, DictionaryAttr(),
+                                               OpaqueProperties(nullptr), RegionRange(), inferred)));
+    EXPECT_EQ(messages, std::vector<std::string>{"expected exactly 1 operands"});
+    // Without a location the failure is silent.
+    messages.clear();
+    EXPECT_TRUE(failed(LogOp::inferReturnTypes(&context, std::nullopt,
+                                               operands, DictionaryAttr(), OpaqueProperties(nullptr), RegionRange(), inferred)));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(inferred.empty());
+  }
+}
+
+TEST_F(OpsTest, ComplexPartInferenceRefusesRealOperands) {
+  Value x = valueOf("tensor<4xf32>");
+  SmallVector<Type> inferred;
+  EXPECT_TRUE(failed(RealPartOp::inferReturnTypes(&context, loc, ValueRange{x}, DictionaryAttr(),
+                                                  OpaqueProperties(nullptr), RegionRange(), inferred)));
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "expected a shaped operand of complex elements"});
+}
+
+TEST_F(OpsTest, UnaryRefinementKeepsCompatibleTypesAndReplacesOthers) {
+  Value x = valueOf("tensor<2x3xf32>");
+  Type affine = type("tensor<2x3xf32, affine_map<(d0, d1) -> (d1, d0)>>");
+  struct Case {
+    Type declared;
+    Type refined;
+  };
+  const Case cases[] = {
+      {x.getType(), x.getType()},
+      {affine, affine},                              // compatible: kept
+      {type("tensor<2x?xf32>"), x.getType()},         // replaced
+      {type("tensor<2x3xf16>"), x.getType()},         // replaced
+  };
+  for (const Case &c : cases) {
+    SmallVector<Type> types = {c.declared};
+    EXPECT_TRUE(succeeded(
+        AbsOp::refineReturnTypes(&context, loc, ValueRange{x}, DictionaryAttr(), OpaqueProperties(nullptr), RegionRange(), types)));
+    EXPECT_EQ(types, SmallVector<Type>{c.refined}) << text(c.declared);
+  }
+  SmallVector<Type> types = {x.getType()};
+  EXPECT_TRUE(failed(
+      AbsOp::refineReturnTypes(&context, loc, ValueRange{x, x}, DictionaryAttr(), OpaqueProperties(nullptr), RegionRange(), types)));
+}
+
+TEST_F(OpsTest, OpsWithoutPropertiesTakeAnyDictionaryOnly) {
+  AbsOp op = makeAbsOp(builder, loc, valueOf("tensor<4xf32>"));
+  auto dictionary = DictionaryAttr::get(
+      &context, {NamedAttribute(StringAttr::get(&context, "foo"),
+                                builder.getI32IntegerAttr(1))});
+  EXPECT_FALSE(op->getPropertiesAsAttribute());
+  auto error = [&] { return emitError(loc); };
+  EXPECT_TRUE(succeeded(AbsOp::setPropertiesFromAttr(
+      op.getProperties(), dictionary, error)));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(failed(AbsOp::setPropertiesFromAttr(
+      op.getProperties(), builder.getI32IntegerAttr(1), error)));
+  EXPECT_EQ(messages,
+            std::vector<std::string>{"expected DictionaryAttr to set properties"});
+}
+
+TEST_F(OpsTest, GeluPropertyConversion) {
+  GELUOp op = makeGELUOp(builder, loc, valueOf("tensor<4xf32>"),
+                         Approximate::tanh);
+  auto error = [&] { return emitError(loc); };
+  auto entry = [&](Attribute value) {
+    return DictionaryAttr::get(
+        &context, {NamedAttribute(StringAttr::get(&context, "approximate"), value)});
+  };
+  // A dictionary without the entry leaves the property as it was.
+  EXPECT_TRUE(succeeded(GELUOp::setPropertiesFromAttr(
+      op.getProperties(), DictionaryAttr::get(&context, {}), error)));
+  EXPECT_EQ(op.getApproximate(), Approximate::tanh);
+  EXPECT_TRUE(succeeded(GELUOp::setPropertiesFromAttr(
+      op.getProperties(),
+      entry(ApproximateAttr::get(&context, Approximate::sigmoid)), error)));
+  EXPECT_EQ(op.getApproximate(), Approximate::sigmoid);
+  EXPECT_TRUE(failed(GELUOp::setPropertiesFromAttr(
+      op.getProperties(), entry(builder.getI32IntegerAttr(1)), error)));
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "Invalid attribute `approximate` in property "
+                          "conversion: 1 : i32"});
+  EXPECT_EQ(op.getApproximate(), Approximate::sigmoid);
+  EXPECT_EQ(op->getPropertiesAsAttribute(),
+            entry(ApproximateAttr::get(&context, Approximate::sigmoid)));
+}
+
+TEST_F(OpsTest, GeluWrittenWithoutApproximationReadsBackNone) {
+  context.allowUnregisteredDialects();
+  OwningOpRef<ModuleOp> parsed = parseSourceString<ModuleOp>(R"mlir(
+    %x = "test.source"() : () -> tensor<4xf16>
+    %y = tarsel.gelu %x approximate = <tanh> : tensor<4xf16> -> tensor<4xf16>
+  )mlir", &context);
+  ASSERT_TRUE(parsed);
+  GELUOp gelu = *parsed->getOps<GELUOp>().begin();
+  // A cleared property is written as absent.
+  gelu.setApproximateAttr(ApproximateAttr());
+  std::string bytes;
+  llvm::raw_string_ostream os(bytes);
+  ASSERT_TRUE(succeeded(writeBytecodeToFile(*parsed, os)));
+  ParserConfig config(&context);
+  OwningOpRef<ModuleOp> reread = parseSourceString<ModuleOp>(bytes, config);
+  ASSERT_TRUE(reread);
+  GELUOp read = *reread->getOps<GELUOp>().begin();
+  ASSERT_TRUE(read.getApproximateAttr());
+  EXPECT_EQ(read.getApproximate(), Approximate::none);
+}
+
+TEST_F(OpsTest, CreateComplexFoldsPartsOfOneValue) {
+  Value z = valueOf("tensor<4xcomplex<f32>>");
+  Value other = valueOf("tensor<4xcomplex<f32>>");
+  auto re = makeRealPartOp(builder, loc, z);
+  auto im = makeImaginaryPartOp(builder, loc, z);
+  auto otherIm = makeImaginaryPartOp(builder, loc, other);
+  auto fold = [](CreateComplexOp op) -> Value {
+    SmallVector<OpFoldResult> results;
+    if (failed(op->fold(results)) || results.size() != 1)
+      return {};
+    return dyn_cast<Value>(results.front());
+  };
+  EXPECT_EQ(fold(makeCreateComplexOp(builder, loc, re, im)), z);
+  EXPECT_FALSE(fold(makeCreateComplexOp(builder, loc, re, otherIm)));
+  EXPECT_FALSE(fold(makeCreateComplexOp(builder, loc, im, re)));
+}
+
+TEST_F(OpsTest, TraitsFollowTheRegistrationTables) {
+  Value f = valueOf("tensor<4xf32>");
+  Value c = valueOf("tensor<4xcomplex<f32>>");
+  Operation *abs = makeAbsOp(builder, loc, f);
+  Operation *relu = makeReLUOp(builder, loc, f);
+  Operation *sigmoid = makeSigmoidOp(builder, loc, f);
+  Operation *sin = makeSinOp(builder, loc, f);
+  Operation *notOp = makeNotOp(builder, loc, valueOf("tensor<4xi1>"));
+  Operation *create = makeCreateComplexOp(builder, loc, f, f);
+  Operation *gelu = makeGELUOp(builder, loc, f);
+  Operation *real = makeRealPartOp(builder, loc, c);
+
+  EXPECT_TRUE(abs->hasTrait<OpTrait::Elementwise>());
+  EXPECT_FALSE(abs->hasTrait<OpTrait::IsCommutative>());
+  EXPECT_FALSE(create->hasTrait<OpTrait::Elementwise>());
+  EXPECT_TRUE(create->hasTrait<OpTrait::SameOperandsAndResultShape>());
+  EXPECT_FALSE(gelu->hasTrait<OpTrait::Elementwise>());
+  EXPECT_FALSE(gelu->hasTrait<OpTrait::SameOperandsAndResultShape>());
+  EXPECT_TRUE(gelu->hasTrait<BytecodeOpInterface::Trait>());
+  EXPECT_TRUE(notOp->hasTrait<OpTrait::SameOperandsAndResultType>());
+  EXPECT_TRUE(notOp->hasTrait<KernelTypeInference::Trait>());
+  EXPECT_FALSE(real->hasTrait<OpTrait::Elementwise>());
+
+  EXPECT_TRUE(sigmoid->hasTrait<OpTrait::OneTypedResult<RankedTensorType>::Impl>());
+  EXPECT_FALSE(sigmoid->hasTrait<OpTrait::OneTypedResult<TensorType>::Impl>());
+  EXPECT_TRUE(abs->hasTrait<OpTrait::OneTypedResult<TensorType>::Impl>());
+
+  EXPECT_TRUE(isa<ComplexDecompositionOpInterface>(sin));
+  EXPECT_FALSE(isa<DecomposableOpInterface>(sin));
+  EXPECT_TRUE(isa<ComplexDecompositionOpInterface>(sigmoid));
+  EXPECT_TRUE(isa<DecomposableOpInterface>(sigmoid));
+  EXPECT_TRUE(isa<DecomposableOpInterface>(relu));
+  EXPECT_FALSE(isa<ComplexDecompositionOpInterface>(relu));
+  EXPECT_FALSE(isa<ComplexDecompositionOpInterface>(abs));
+  for (Operation *op : {abs, relu, sigmoid, sin, notOp, create, gelu, real}) {
+    EXPECT_TRUE(isPure(op)) << op->getName().getStringRef().str();
+    EXPECT_TRUE(isa<InferTypeOpInterface>(op));
+  }
+}
+
+TEST_F(OpsTest, DecompositionsAreNotBuiltYet) {
+  Value c = valueOf("tensor<4xcomplex<f32>>");
+  auto sin = makeSinOp(builder, loc, c);
+  ImplicitLocOpBuilder here(loc, builder);
+  std::optional<std::string> message =
+      cast<ComplexDecompositionOpInterface>(sin.getOperation())
+          .decomposeComplex(here);
+  EXPECT_EQ(message, std::optional<std::string>(
+                         "'tarsel.sin' has no complex decomposition"));
+  Block block;
+  EXPECT_TRUE(failed(ReLUOp::decompose(here, &block)));
+  EXPECT_EQ(messages, std::vector<std::string>{"'tarsel.relu' has no decomposition"});
+}
+
+//===----------------------------------------------------------------------===//
+// Tensor checks behind the constraints
+//===----------------------------------------------------------------------===//
+
+TEST_F(OpsTest, ContiguousLayoutCheck) {
+  Operation *op = makeAbsOp(builder, loc, valueOf("tensor<4xf32>"));
+  struct Case {
+    const char *type;
+    bool contiguous;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"tensor<2x3xf32>", true, {}},
+      {"tensor<f32>", true, {}},
+      {"tensor<2x3xf32, #tarsel<tensor_encoding(0, 1)>>", true, {}},
+      {"tensor<2x3xf32, affine_map<(d0, d1) -> (d1, d0)>>", true, {}},
+      {"tensor<*xf32>", false, {}},
+      {"tensor<4xf32, #tarsel.sparse_tensor_encoding<bitmask, posWidth = 1, "
+       "crdWidth = 1>>",
+       false,
+       {}},
+      {"tensor<2x3xf32, #tarsel<tensor_encoding(1, 0)>>",
+       false,
+       {"only contiguous layout is supported"}},
+  };
+  for (const Case &c : cases) {
+    messages.clear();
+    Type t = type(c.type);
+    ASSERT_TRUE(t) << c.type;
+    EXPECT_EQ(verifyContiguousTensorEncoding(t, op), c.contiguous) << c.type;
+    EXPECT_EQ(messages, c.messages) << c.type;
+  }
+  EXPECT_FALSE(verifyContiguousTensorEncoding(builder.getF32Type(), op));
+
+  // Layouts that do not fit the shape; the parser refuses such types, so
+  // they are made unchecked. Their errors carry no source position.
+  struct Invalid {
+    std::vector<int32_t> order;
+    const char *message;
+  };
+  const Invalid invalid[] = {
+      {{0}, "encoding rank is different than tensor shape."},
+      {{0, 0}, "encoding dimension order should be permutation of the shape."},
+      {{0, 2}, "encoding dimension order should be permutation of the shape."},
+  };
+  for (const Invalid &c : invalid) {
+    messages.clear();
+    auto encoded = RankedTensorType::get(
+        {2, 3}, builder.getF32Type(), TensorEncodingAttr::get(&context, c.order));
+    EXPECT_FALSE(verifyContiguousTensorEncoding(encoded, op)) << c.message;
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+  }
+}
+
+TEST_F(OpsTest, SparseEncodingCheck) {
+  Operation *op = makeAbsOp(builder, loc, valueOf("tensor<4xf32>"));
+  EXPECT_FALSE(verifySparseTensorEncoding(type("tensor<4xf32>"), op));
+  EXPECT_TRUE(verifySparseTensorEncoding(
+      type("tensor<4xf32, #tarsel.sparse_tensor_encoding<coo, posWidth = 8, "
+           "crdWidth = 8>>"),
+      op));
+  EXPECT_TRUE(messages.empty());
+  // An encoding that its own verifier refuses; built unchecked, as only a
+  // type made in code can carry one.
+  auto invalid = TarselSparseTensorEncodingAttr::get(
+      &context, CompressionScheme::bitmask, 8u, 8u);
+  EXPECT_FALSE(verifySparseTensorEncoding(
+      RankedTensorType::get({4}, builder.getF32Type(), invalid), op));
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{
+                "For Bitmask compression scheme, both posWidth and crdWidth "
+                "must be equal to 1.",
+                "Invalid compression scheme specified"}));
+}
+
+TEST_F(OpsTest, TypeCompatibility) {
+  Type plain = type("tensor<2x3xf32>");
+  Type affine = type("tensor<2x3xf32, affine_map<(d0, d1) -> (d1, d0)>>");
+  Type otherAffine = type("tensor<2x3xf32, affine_map<(d0, d1) -> (d0, d1)>>");
+  Type layout = type("tensor<2x3xf32, #tarsel<tensor_encoding(0, 1)>>");
+  struct Case {
+    Type lhs, rhs;
+    bool compatible;
+  };
+  const Case cases[] = {
+      {plain, plain, true},
+      {affine, plain, true},
+      {plain, affine, true},
+      {affine, layout, true},
+      {affine, otherAffine, false},
+      {plain, layout, false},
+      {plain, type("tensor<2x3xf16>"), false},
+      {affine, type("tensor<2x?xf32>"), false},
+      {type("tensor<2x?xf32>"), type("tensor<2x?xf32, affine_map<(d0, d1) -> (d1, d0)>>"), true},
+      {type("tensor<*xf32>"), plain, false},
+      {builder.getF32Type(), builder.getF32Type(), true},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(typesCompatible(c.lhs, c.rhs), c.compatible)
+        << text(c.lhs) << " vs " << text(c.rhs);
+  }
+  EXPECT_TRUE(typeListsCompatible({affine, plain}, {plain, plain}));
+  EXPECT_FALSE(typeListsCompatible({plain}, {plain, plain}));
+  EXPECT_FALSE(typeListsCompatible({plain, plain}, {plain, type("tensor<2x3xf16>")}));
+  EXPECT_TRUE(typeListsCompatible({}, {}));
+
+  EXPECT_TRUE(getAffineMapEncoding(affine));
+  EXPECT_FALSE(getAffineMapEncoding(layout));
+  EXPECT_FALSE(getAffineMapEncoding(builder.getF32Type()));
+  EXPECT_FALSE(isGLYBufferBackedTensor(plain));
+}
+
+//===----------------------------------------------------------------------===//
+// Internal errors stop the process
+//===----------------------------------------------------------------------===//
+
+using OpsDeathTest = OpsTest;
+
+TEST_F(OpsDeathTest, InferringBuilderWithTwoOperandsStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Value x = valueOf("tensor<4xf32>");
+  EXPECT_DEATH(makeLogOpFromOperands(builder, loc, ValueRange{x, x}),
+               "Failed to infer result type\\(s\\)\\.");
+}
+
+TEST_F(OpsDeathTest, CreatingWithoutTheDialectStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Value x = valueOf("tensor<4xf32>");
+  MLIRContext bare;
+  OpBuilder bareBuilder(&bare);
+  EXPECT_DEATH(makeAbsOp(bareBuilder, UnknownLoc::get(&bare), x),
+               "Building op `tarsel.abs` but it isn't known in this MLIRContext");
+}
+
+} // namespace
+} // namespace TarselModelDialectTests
