@@ -1,5 +1,6 @@
 #include "TarselRuntime/CallTable.h"
 
+#include "TarselRuntime/InferValueWrapper.h"
 #include "TarselRuntime/KernelDescriptor.h"
 #include "TarselRuntime/KernelError.h"
 #include "TarselRuntime/Location.h"
@@ -148,7 +149,11 @@ resolveFunction(uint32_t programIndex, uint32_t functionIndex, const CallTableRe
       const Kernel::Descriptor descriptor(programPointer, symbolIndex, noOperation, Location::unknown());
       const Kernel::ResolutionContext context(descriptor);
       if (std::optional<Kernel::Binding> binding = resolver(context)) {
-        callTable.setEntry(programIndex, symbolIndex, std::move(binding->callable));
+        // Value-inference kernels are wrapped for the debugger here, once,
+        // before any run can see the table; the wrapper reads the
+        // debugger's state on each call, so no entry changes later.
+        callTable.setEntry(programIndex, symbolIndex,
+                           InferValueWrapper::wrapForDebugging(std::move(binding->callable)));
         continue;
       }
 

@@ -12,4 +12,8 @@ DebuggerState debuggerState() noexcept { return currentState.load(std::memory_or
 
 void setDebuggerState(DebuggerState state) noexcept { currentState.store(state, std::memory_order_release); }
 
+DebuggerState exchangeDebuggerState(DebuggerState state) noexcept {
+  return currentState.exchange(state, std::memory_order_acq_rel);
+}
+
 } // namespace TarselRuntime

@@ -2,6 +2,7 @@
 
 #include "TarselRuntime/ActivityCodes.h"
 #include "TarselRuntime/DebugInfoReader.h"
+#include "TarselRuntime/Debugger.h"
 #include "TarselRuntime/DebuggerState.h"
 #include "TarselRuntime/ExecutableState.h"
 #include "TarselRuntime/Interpreter.h"
@@ -193,6 +194,9 @@ std::shared_ptr<const Executable> Executable::make(const Zulk::Executable &descr
     for (const auto &loaded : info.programs)
       directories.push_back(loaded->packageURL());
     info.debugInfoReaders = makeDebugInfoReaders(directories);
+    // Breakpoints on delegate operations are resolved now, against these
+    // files; the executable keeps the logger chosen here for its life.
+    info.intermediateLogger = makeBreakpointLogger(info.debugInfoReaders, info.intermediateLogger);
   }
 
   info.loadedZulkModelActivity = lifecycle;
