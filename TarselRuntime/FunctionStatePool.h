@@ -1,0 +1,59 @@
+#pragma once
+// The idle states of one inference function. A call takes a state and gives
+// it back when it ends, whether it succeeded or failed; the pool makes a new
+// state (call table resolved, setup run) only when it has none idle, so it
+// holds as many states as the greatest number of calls that ran at once.
+// The most recently given back state is taken first, since its caches are
+// warm. The pool's mutex is held while a state is taken, given back or
+// made.
+
+#include "TarselRuntime/AIModel.h"
+#include "TarselRuntime/CallTable.h"
+#include "TarselRuntime/Executable.h"
+#include "TarselRuntime/InferenceFunctionDescriptor.h"
+#include "TarselRuntime/InferenceFunctionState.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace TarselRuntime {
+
+/// Resolves the executable's call table over its program and the
+/// dependencies' programs with `resolver` and creates a state on it, which
+/// runs the setup phase. Resolution and setup errors are thrown.
+std::shared_ptr<ExecutableState> makeExecutableState(const std::shared_ptr<const Executable> &executable,
+                                                     const CallTableResolver &resolver,
+                                                     std::span<const AIModel> dependencies);
+
+class FunctionStatePool {
+public:
+  /// Makes the pool with one idle state; the errors of making that state
+  /// are thrown and no pool is made.
+  FunctionStatePool(std::shared_ptr<const Executable> executable, CallTableResolver resolver,
+                    std::vector<AIModel> dependencies, InferenceFunctionDescriptor descriptor);
+
+  FunctionStatePool(const FunctionStatePool &) = delete;
+  FunctionStatePool &operator=(const FunctionStatePool &) = delete;
+
+  /// The last state given back, or a new one when none is idle; the errors
+  /// of making a state are thrown and the pool is unchanged.
+  InferenceFunctionState take();
+  void giveBack(InferenceFunctionState state);
+
+  const std::shared_ptr<const Executable> &executable() const noexcept { return executable_; }
+  const std::vector<AIModel> &dependencies() const noexcept { return dependencies_; }
+  const InferenceFunctionDescriptor &descriptor() const noexcept { return descriptor_; }
+
+private:
+  InferenceFunctionState makeState() const;
+
+  const std::shared_ptr<const Executable> executable_;
+  const std::vector<AIModel> dependencies_;
+  const InferenceFunctionDescriptor descriptor_;
+  std::mutex mutex_;
+  std::vector<InferenceFunctionState> functionStates_;
+  CallTableResolver resolver_;
+};
+
+} // namespace TarselRuntime
