@@ -39,6 +39,8 @@ std::vector<PythonType::Definition> moduleTypeDefinitions() {
   // The order is fixed; the types of the model and asset
   // families join at their places as they are built.
   return {
+      aiModelTypeDefinition(),
+      inferenceFunctionTypeDefinition(),
       ndArrayTypeDefinition(),
       inferenceFunctionDescriptorTypeDefinition(),
       imageDescriptorTypeDefinition(),

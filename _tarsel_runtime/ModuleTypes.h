@@ -18,6 +18,8 @@ inline std::string qualifiedTypeName(const char *name) {
   return std::string(moduleName) + "." + name;
 }
 
+PythonBridge::PythonType::Definition aiModelTypeDefinition();
+PythonBridge::PythonType::Definition inferenceFunctionTypeDefinition();
 PythonBridge::PythonType::Definition ndArrayTypeDefinition();
 PythonBridge::PythonType::Definition inferenceFunctionDescriptorTypeDefinition();
 PythonBridge::PythonType::Definition imageDescriptorTypeDefinition();

@@ -9,6 +9,8 @@ import _tarsel_test_hooks as hooks
 
 # The types built so far, in the order the module adds them.
 TYPE_NAMES = [
+    "_AIModel",
+    "_InferenceFunction",
     "_NDArray",
     "InferenceFunctionDescriptor",
     "ImageDescriptor",

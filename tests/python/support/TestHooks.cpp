@@ -35,7 +35,9 @@
 #include "_tarsel_runtime/NDArrayDescriptor.h"
 #include "_tarsel_runtime/Profiler.h"
 #include "tests/support/ProgramFileBuilder.h"
+#include "tools/make-example-program/ExampleProgram.h"
 
+#include <cstdio>
 #include <cstring>
 
 using namespace PythonBridge;
@@ -646,6 +648,23 @@ PyObject *reportEventHere(PyObject *, PyObject *args) {
   return PythonObject::none().pointerIncreasingReferenceCount();
 }
 
+// write_example_program(path): writes the example program (function
+// `main`: float32 [2, 3] `x` cast to float16 `y`, state `s` keeps `x`).
+PyObject *writeExampleProgram(PyObject *, PyObject *args, PyObject *kwargs) {
+  return guarded([&] {
+    ArgumentParser parser("write_example_program()", args, kwargs);
+    const std::string path = parser.parseMixed<std::string>("path");
+    const TarselTestSupport::BuiltFile file = TarselExamples::buildExampleProgram();
+    std::FILE *out = std::fopen(path.c_str(), "wb");
+    if (!out)
+      throw PythonError::os("cannot open " + path);
+    const bool written = std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
+    if (std::fclose(out) != 0 || !written)
+      throw PythonError::os("cannot write " + path);
+    return PythonObject::none().pointerIncreasingReferenceCount();
+  });
+}
+
 PyMethodDef methods[] = {
     {"request_buffer", &requestBuffer, METH_VARARGS, nullptr},
     {"assign", &assign, METH_VARARGS, nullptr},
@@ -668,6 +687,7 @@ PyMethodDef methods[] = {
     {"run_profiled_function", &runProfiledFunction, METH_VARARGS, nullptr},
     {"log_kernel_operands", &logKernelOperands, METH_VARARGS, nullptr},
     {"report_event_here", &reportEventHere, METH_VARARGS, nullptr},
+    methodWithKeywords("write_example_program", &writeExampleProgram),
     {nullptr, nullptr, 0, nullptr}};
 
 PyModuleDef moduleDefinition = {PyModuleDef_HEAD_INIT, "_tarsel_test_hooks", nullptr, -1, methods,
