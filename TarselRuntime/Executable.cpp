@@ -8,7 +8,9 @@
 #include "TarselRuntime/Interpreter.h"
 #include "TarselRuntime/ProgramFileError.h"
 #include "TarselRuntime/ProgramValidation.h"
+#include "TarselRuntime/SharedNDArray.h"
 #include "TarselRuntime/TarselError.h"
+#include "TarselRuntime/UnsafeNDArrayReference.h"
 
 #include "TarselCommon/LogEventKind.h"
 
@@ -121,7 +123,37 @@ std::shared_ptr<Context> contextIn(const Register &reg) {
   return context ? *context : nullptr;
 }
 
+/// One array descriptor per input of the workspace initializer; none when
+/// it is absent, takes no inputs or takes anything but arrays.
+std::optional<std::vector<NDArrayDescriptor>>
+workspaceDescriptorsOf(const std::optional<Zulk::Function> &workspaceInitialize) {
+  if (!workspaceInitialize)
+    return std::nullopt;
+  const auto *declared = workspaceInitialize->symbol().inputTypes();
+  if (declared == nullptr || declared->size() == 0)
+    return std::nullopt;
+  std::vector<NDArrayDescriptor> descriptors;
+  descriptors.reserve(declared->size());
+  for (const uint32_t typeIndex : *declared) {
+    const OperandType type = OperandType::decode(workspaceInitialize->program(), typeIndex);
+    const NDArrayDescriptor *array = type.ndArrayDescriptor();
+    if (array == nullptr)
+      return std::nullopt;
+    descriptors.push_back(*array);
+  }
+  return descriptors;
+}
+
 } // namespace
+
+Operand workspaceOperand(const NDArraySharedStorage &storage, const NDArrayDescriptor &descriptor) {
+  const int64_t available = storage.availableByteCount();
+  const int64_t required = descriptor.minimumByteCount();
+  if (available < required)
+    throw TarselError::invalidValue("Workspace passed was " + std::to_string(available) + " bytes, but " +
+                                    std::to_string(required) + " are required");
+  return Operand(UnsafeNDArrayReference{SharedNDArray(storage, descriptor.defaultLayout())});
+}
 
 CompileIdentifiers functionCompileIdentifiers(const Zulk::Function &function) noexcept {
   return CompileIdentifiers(static_cast<uint32_t>(function.storage().opId()), noDelegate);
@@ -150,7 +182,7 @@ Executable::Executable(Zulk::Executable descriptor, Zulk::Function inferValue,
     : descriptor_(std::move(descriptor)), inferValue_(std::move(inferValue)), initialize_(std::move(initialize)),
       workspaceInitialize_(std::move(workspaceInitialize)), reshape_(std::move(reshape)),
       prepare_(std::move(prepare)), inferType_(std::move(inferType)), executionInfo_(std::move(executionInfo)),
-      takesContext_(inferValue_.takesContext()),
+      workspaceDescriptors_(workspaceDescriptorsOf(workspaceInitialize_)), takesContext_(inferValue_.takesContext()),
       isEncodeFunction_(Zulk::isComputeStreamOperand(inferValue_.program(), inferValue_.symbol(), 1)) {}
 
 std::shared_ptr<const Executable> Executable::make(const Zulk::Executable &descriptor,
@@ -309,6 +341,16 @@ void Executable::runInferValue(ExecutableState &state, ActivityIdentifier activi
     Interpreter::runFunctionReportingLocation(0, static_cast<uint32_t>(inferValue_.functionIndex()),
                                               state.inferValueRegisters(), state.callTable(), info);
   });
+}
+
+void Executable::runInferType(RegisterBank &registers, const std::shared_ptr<const CallTable> &callTable) const {
+  if (!inferType_)
+    throw TarselError::invalidValue("The function has no type inference function.");
+  runPhase(*this, {RuntimeActivity::functionTypeInference, functionCompileIdentifiers(*inferType_)},
+           [&](const ExecutionInfo &info) {
+             Interpreter::runFunctionReportingLocation(0, static_cast<uint32_t>(inferType_->functionIndex()),
+                                                       registers, callTable, info);
+           });
 }
 
 } // namespace TarselRuntime

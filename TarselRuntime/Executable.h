@@ -22,6 +22,9 @@
 #include "TarselRuntime/Context.h"
 #include "TarselRuntime/ExecutionInfo.h"
 #include "TarselRuntime/IntermediateLogger.h"
+#include "TarselRuntime/Interpreter.h"
+#include "TarselRuntime/NDArrayDescriptor.h"
+#include "TarselRuntime/NDArrayStorage.h"
 #include "TarselRuntime/Operand.h"
 #include "TarselRuntime/OperandType.h"
 #include "TarselRuntime/ZulkExecutable.h"
@@ -67,6 +70,13 @@ public:
   const std::optional<Zulk::Function> &inferType() const noexcept { return inferType_; }
   const ExecutionInfo &executionInfo() const noexcept { return executionInfo_; }
 
+  /// The workspaces a state may be set up over: one array descriptor per
+  /// input of the workspace initializer. None when there is no workspace
+  /// initializer, it takes no inputs, or any input is not an array.
+  const std::optional<std::vector<NDArrayDescriptor>> &workspaceDescriptors() const noexcept {
+    return workspaceDescriptors_;
+  }
+
   /// Whether the value-inference function takes the state's context first.
   bool takesContext() const noexcept { return takesContext_; }
   /// Whether the value-inference function is an encode function (its
@@ -108,6 +118,14 @@ public:
   void runInferValue(ExecutableState &state, TarselCommon::ActivityIdentifier activity, bool startsActivity,
                      std::optional<TarselCommon::ActivityIdentifier> parentActivity = std::nullopt) const;
 
+  /// Type inference: runs the type-inference function on `registers`,
+  /// which the caller has loaded with its inputs and reads its results
+  /// from. With the profiler enabled the run is a new "Function Type
+  /// Inference" activity, a child of the lifecycle activity, and an interval
+  /// of that name when runtime events are wanted. Without a type-inference
+  /// function it throws TarselError; a failed run throws InferenceError.
+  void runInferType(RegisterBank &registers, const std::shared_ptr<const CallTable> &callTable) const;
+
 private:
   Executable(Zulk::Executable descriptor, Zulk::Function inferValue, std::optional<Zulk::Function> initialize,
              std::optional<Zulk::Function> workspaceInitialize, std::optional<Zulk::Function> reshape,
@@ -122,6 +140,7 @@ private:
   std::optional<Zulk::Function> prepare_;
   std::optional<Zulk::Function> inferType_;
   ExecutionInfo executionInfo_;
+  std::optional<std::vector<NDArrayDescriptor>> workspaceDescriptors_;
   bool takesContext_;
   bool isEncodeFunction_;
 };
@@ -135,5 +154,12 @@ Zulk::Function loadZulkFunction(const Zulk::Function &function, const TarselComm
 /// The compile identifiers of a function's events: its stored identifier as
 /// an unsigned 32-bit value, and no delegate.
 TarselCommon::CompileIdentifiers functionCompileIdentifiers(const Zulk::Function &function) noexcept;
+
+/// The array operand a state's setup gets for one workspace: a shared array
+/// over `storage` at its offset with the descriptor's default layout.
+/// Storage with fewer bytes past its offset than the descriptor needs is
+/// refused with TarselError (invalidValue) "Workspace passed was <available>
+/// bytes, but <required> are required".
+Operand workspaceOperand(const NDArraySharedStorage &storage, const NDArrayDescriptor &descriptor);
 
 } // namespace TarselRuntime

@@ -1,12 +1,18 @@
 #include "TarselRuntime/FunctionStatePool.h"
 
+#include "TarselRuntime/Debugger.h"
+#include "TarselRuntime/MemoryContext.h"
+#include "TarselRuntime/TarselError.h"
+
 #include <stdexcept>
+#include <string>
 
 namespace TarselRuntime {
 
 std::shared_ptr<ExecutableState> makeExecutableState(const std::shared_ptr<const Executable> &executable,
                                                      const CallTableResolver &resolver,
-                                                     std::span<const AIModel> dependencies) {
+                                                     std::span<const AIModel> dependencies,
+                                                     std::span<const NDArraySharedStorage> workspaces) {
   if (!executable)
     throw std::invalid_argument("A function state needs an executable.");
   std::vector<Zulk::Program> programs;
@@ -14,7 +20,24 @@ std::shared_ptr<ExecutableState> makeExecutableState(const std::shared_ptr<const
   for (const AIModel &model : dependencies)
     programs.push_back(model.program());
   Loader::Loaded loaded = buildCallTable(executable->descriptor(), programs, resolver);
-  return std::make_shared<ExecutableState>(std::move(loaded.callTable), executable);
+
+  std::vector<Register> workspaceOperands;
+  const std::optional<std::vector<NDArrayDescriptor>> &descriptors = executable->workspaceDescriptors();
+  if (descriptors && !workspaces.empty()) {
+    if (descriptors->size() != workspaces.size())
+      throw TarselError::invalidValue("Expected " + std::to_string(descriptors->size()) + " workspace(s) but got " +
+                                      std::to_string(workspaces.size()));
+    workspaceOperands.reserve(workspaces.size());
+    for (std::size_t i = 0; i < workspaces.size(); ++i)
+      workspaceOperands.emplace_back(workspaceOperand(workspaces[i], (*descriptors)[i]));
+    // The table was made by buildCallTable above and nobody else holds it
+    // yet, so it may still be changed.
+    std::const_pointer_cast<CallTable>(loaded.callTable)->setMemoryContext(MemoryContext{});
+  }
+
+  // Recorded while it lives, so that the debugger sees every table in use.
+  registerCallTable(loaded.callTable);
+  return std::make_shared<ExecutableState>(std::move(loaded.callTable), executable, workspaceOperands);
 }
 
 FunctionStatePool::FunctionStatePool(std::shared_ptr<const Executable> executable, CallTableResolver resolver,

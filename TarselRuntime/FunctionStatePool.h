@@ -20,11 +20,20 @@
 namespace TarselRuntime {
 
 /// Resolves the executable's call table over its program and the
-/// dependencies' programs with `resolver` and creates a state on it, which
-/// runs the setup phase. Resolution and setup errors are thrown.
+/// dependencies' programs with `resolver`, records it in the debugger's list
+/// of call tables, and creates a state on it, which runs the setup phase.
+/// Resolution and setup errors are thrown.
+///
+/// Workspaces are used only when the executable has workspace descriptors
+/// and `workspaces` is not empty: then there must be one per descriptor
+/// (else TarselError (invalidValue) "Expected <required> workspace(s) but
+/// got <supplied>"), each becomes the setup's array operand through
+/// workspaceOperand(), and the call table gets a memory context. Otherwise
+/// `workspaces` is ignored and setup runs without them.
 std::shared_ptr<ExecutableState> makeExecutableState(const std::shared_ptr<const Executable> &executable,
                                                      const CallTableResolver &resolver,
-                                                     std::span<const AIModel> dependencies);
+                                                     std::span<const AIModel> dependencies,
+                                                     std::span<const NDArraySharedStorage> workspaces = {});
 
 class FunctionStatePool {
 public:

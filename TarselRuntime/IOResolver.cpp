@@ -194,8 +194,7 @@ std::optional<std::vector<OperandType>> inferOutputTypes(std::span<const Registe
     load(static_cast<int64_t>(inputCount + k), inoutOutputs[k], declaredResults->Get(static_cast<uint32_t>(k)));
   }
 
-  Interpreter::runFunctionReportingLocation(0, static_cast<uint32_t>(function->functionIndex()), registers,
-                                            executableState.callTable(), executable.executionInfo());
+  executable.runInferType(registers, executableState.callTable());
 
   std::vector<OperandType> result;
   result.reserve(resultCount);

@@ -75,8 +75,10 @@ private:
 
 /// Runs the executable's type-inference entry on the types of `inputs` and
 /// of the `inout` results in `inoutOutputs`, and returns one type per result;
-/// none when the executable has no type-inference entry. A result register
-/// left without a type is refused with TarselError (invalidValue).
+/// none when the executable has no type-inference entry. The run is profiled
+/// as the executable's type-inference phase (Executable::runInferType). A
+/// result register left without a type is refused with TarselError
+/// (invalidValue).
 std::optional<std::vector<OperandType>> inferOutputTypes(std::span<const Register> inputs,
                                                          std::span<const Register> inoutOutputs,
                                                          ExecutableState &executableState,
