@@ -238,7 +238,7 @@ def InlineDebugInfoLocationScopes : Pass<"inline-debuginfo-location-scopes", "::
 }
 
 def InsertTargetSpec : Pass<"insert-target-spec", "::mlir::ModuleOp"> {
-  let summary = "Insert the target specification into the module.";
+  let summary = "Insert the target description into the module.";
   let options = [
     Option<"targetTriple", "target-triple", "std::string", /*default=*/"\"\"",
            "Target triple.">,

@@ -131,7 +131,7 @@ def TarselSparseTensorEncodingAttr
 }
 
 //===----------------------------------------------------------------------===//
-// Target specification
+// Target description (target_spec)
 //===----------------------------------------------------------------------===//
 
 def TARSEL_TargetSpecAttr : Tarsel_Attr<"TargetSpec", "target_spec", []> {

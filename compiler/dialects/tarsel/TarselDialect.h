@@ -1,7 +1,7 @@
 //===- TarselDialect.h - the model dialect ----------------------*- C++ -*-===//
 //
 // The model dialect `tarsel`: the dialect class, its enumerations, its
-// attributes (locations, declarations, target specification, tensor
+// attributes (locations, declarations, target description, tensor
 // encodings, resources, pixel formats), its six types, its interfaces and its
 // ops (created through TarselCreation.h).
 //

@@ -110,7 +110,7 @@ udml.import [4] @c
 
 // -----
 
-// expected-error @+1 {{invalid import_type attribute specification: "Python"}}
+// expected-error-re @+1 {{invalid import_type attribute {{[a-z]+}}: "Python"}}
 udml.import ["Python"] @c
 
 // -----

@@ -55,7 +55,7 @@ static PyObject *descr_type_named(const char *name) {
   PyObject *type = PyDict_GetItemString(descr_types, name);
   if (type)
     return type;
-  /* The spec name must outlive the type. */
+  /* The type name must outlive the type. */
   char *copy = PyMem_Malloc(strlen(name) + 1);
   strcpy(copy, name);
   PyType_Slot slots[] = {{Py_tp_getset, descr_getset}, {0, NULL}};
