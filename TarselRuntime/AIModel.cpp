@@ -81,35 +81,50 @@ std::shared_ptr<const Executable> findExecutable(const Zulk::Program &program, s
 
 } // namespace
 
-std::optional<InferenceFunction> AIModel::loadFunction(std::string_view name, Resolver resolver,
-                                                       std::vector<AIModel> dependencies,
+namespace {
+
+/// The same adaptation for a resolver that takes owned contexts; the
+/// contexts it gets keep the resolution options.
+CallTableResolver modelResolver(std::shared_ptr<const std::vector<AIModel>> dependencies,
+                                AIModel::OwnedResolver owned) {
+  return modelResolver(std::move(dependencies),
+                       [owned = std::move(owned)](const Kernel::ResolutionContext &context,
+                                                  std::span<const AIModel> models) -> std::optional<KernelBinding> {
+                         if (!owned)
+                           return std::nullopt;
+                         return owned(toOwned(Kernel::ResolutionContext(context.descriptor(), models, context.options())));
+                       });
+}
+
+template <class AnyResolver>
+std::optional<InferenceFunction> loadInferenceFunction(const Zulk::Program &program, std::string_view name,
+                                                       AnyResolver resolver, std::vector<AIModel> dependencies,
                                                        std::optional<TarselCommon::Profiler> profiler,
-                                                       std::optional<IntermediateLogger> intermediateLogger) const {
+                                                       std::optional<IntermediateLogger> intermediateLogger) {
   std::shared_ptr<const Executable> executable =
-      findExecutable(program(), name, dependencies, std::move(profiler), std::move(intermediateLogger));
+      findExecutable(program, name, dependencies, std::move(profiler), std::move(intermediateLogger));
   if (!executable)
     return std::nullopt;
   auto shared = std::make_shared<const std::vector<AIModel>>(dependencies);
   return InferenceFunction(std::move(executable), modelResolver(shared, std::move(resolver)), std::move(dependencies));
 }
 
+} // namespace
+
+std::optional<InferenceFunction> AIModel::loadFunction(std::string_view name, Resolver resolver,
+                                                       std::vector<AIModel> dependencies,
+                                                       std::optional<TarselCommon::Profiler> profiler,
+                                                       std::optional<IntermediateLogger> intermediateLogger) const {
+  return loadInferenceFunction(program(), name, std::move(resolver), std::move(dependencies), std::move(profiler),
+                               std::move(intermediateLogger));
+}
+
 std::optional<InferenceFunction> AIModel::loadFunction(std::string_view name, OwnedResolver ownedResolver,
                                                        std::vector<AIModel> dependencies,
                                                        std::optional<TarselCommon::Profiler> profiler,
                                                        std::optional<IntermediateLogger> intermediateLogger) const {
-  std::shared_ptr<const Executable> executable =
-      findExecutable(program(), name, dependencies, std::move(profiler), std::move(intermediateLogger));
-  if (!executable)
-    return std::nullopt;
-  auto shared = std::make_shared<const std::vector<AIModel>>(dependencies);
-  CallTableResolver resolver = modelResolver(
-      shared, [owned = std::move(ownedResolver)](const Kernel::ResolutionContext &context,
-                                                 std::span<const AIModel> models) -> std::optional<KernelBinding> {
-        if (!owned)
-          return std::nullopt;
-        return owned(toOwned(Kernel::ResolutionContext(context.descriptor(), models, context.options())));
-      });
-  return InferenceFunction(std::move(executable), std::move(resolver), std::move(dependencies));
+  return loadInferenceFunction(program(), name, std::move(ownedResolver), std::move(dependencies),
+                               std::move(profiler), std::move(intermediateLogger));
 }
 
 std::optional<InferenceFunctionState>
