@@ -1,3 +1,4 @@
+#include "CapturedLog.h"
 #include "TarselRuntime/AIModel.h"
 
 #include "TarselRuntime/KernelError.h"
@@ -19,28 +20,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-/// Collects what the process-wide log receives while it lives.
-class CapturedLog {
-public:
-  CapturedLog() : saved_(Log::shared()), emitter_(std::make_shared<Emitter>()) { Log::shared() = Log(emitter_); }
-  ~CapturedLog() { Log::shared() = saved_; }
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(emitter_->mutex);
-    return emitter_->lines;
-  }
-
-private:
-  struct Emitter : Log::Emitter {
-    void emit(std::string_view message, Log::Severity severity) override {
-      std::lock_guard lock(mutex);
-      lines.push_back(Log::formatLine(message, severity));
-    }
-    mutable std::mutex mutex;
-    std::vector<std::string> lines;
-  };
-  Log saved_;
-  std::shared_ptr<Emitter> emitter_;
-};
+using TarselRuntimeTests::CapturedLog;
 
 TEST(AIModel, LoadsFromAProgramFileOrItsPackageDirectory) {
   TemporaryDirectory directory;

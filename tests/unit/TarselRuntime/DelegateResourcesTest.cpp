@@ -1,3 +1,4 @@
+#include "CapturedLog.h"
 #include "TarselRuntime/DelegateResources.h"
 
 #include "TarselRuntime/Log.h"
@@ -25,30 +26,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-/// Collects what the process-wide log receives while it lives.
-class CapturedLog {
-public:
-  CapturedLog() : saved_(Log::shared()), emitter_(std::make_shared<Emitter>()) {
-    Log::shared() = Log(emitter_);
-  }
-  ~CapturedLog() { Log::shared() = saved_; }
-  Lines lines() const {
-    std::lock_guard lock(emitter_->mutex);
-    return emitter_->lines;
-  }
-
-private:
-  struct Emitter : Log::Emitter {
-    void emit(std::string_view message, Log::Severity severity) override {
-      std::lock_guard lock(mutex);
-      lines.push_back(Log::formatLine(message, severity));
-    }
-    mutable std::mutex mutex;
-    Lines lines;
-  };
-  Log saved_;
-  std::shared_ptr<Emitter> emitter_;
-};
+using TarselRuntimeTests::CapturedLog;
 
 void touch(const std::string &path) { std::ofstream(path) << "x"; }
 

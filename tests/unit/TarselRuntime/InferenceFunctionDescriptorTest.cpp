@@ -1,3 +1,4 @@
+#include "CapturedLog.h"
 #include "TarselRuntime/InferenceFunctionDescriptor.h"
 
 #include "TarselRuntime/Log.h"
@@ -92,30 +93,7 @@ NDArrayDescriptor floats(std::vector<int64_t> shape) {
   return NDArrayDescriptor(ScalarType::float32, std::move(shape));
 }
 
-/// Collects what the process-wide log receives while it lives.
-class CapturedLog {
-public:
-  CapturedLog() : saved_(Log::shared()), emitter_(std::make_shared<Emitter>()) {
-    Log::shared() = Log(emitter_);
-  }
-  ~CapturedLog() { Log::shared() = saved_; }
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(emitter_->mutex);
-    return emitter_->lines;
-  }
-
-private:
-  struct Emitter : Log::Emitter {
-    void emit(std::string_view message, Log::Severity severity) override {
-      std::lock_guard lock(mutex);
-      lines.push_back(Log::formatLine(message, severity));
-    }
-    mutable std::mutex mutex;
-    std::vector<std::string> lines;
-  };
-  Log saved_;
-  std::shared_ptr<Emitter> emitter_;
-};
+using TarselRuntimeTests::CapturedLog;
 
 TEST(InferenceFunctionDescriptor, HiddenContextAndStreamArgumentsAreNotInputs) {
   FunctionBuilder f;

@@ -1,0 +1,41 @@
+#pragma once
+// Collects what the process-wide log receives while a CapturedLog lives,
+// for tests that check the log lines a call writes.
+#include "TarselRuntime/Log.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace TarselRuntimeTests {
+
+class CapturedLog {
+public:
+  CapturedLog() : saved_(TarselRuntime::Log::shared()), emitter_(std::make_shared<Emitter>()) {
+    TarselRuntime::Log::shared() = TarselRuntime::Log(emitter_);
+  }
+  ~CapturedLog() { TarselRuntime::Log::shared() = saved_; }
+  CapturedLog(const CapturedLog &) = delete;
+  CapturedLog &operator=(const CapturedLog &) = delete;
+
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(emitter_->mutex);
+    return emitter_->lines;
+  }
+
+private:
+  struct Emitter : TarselRuntime::Log::Emitter {
+    void emit(std::string_view message, TarselRuntime::Log::Severity severity) override {
+      std::lock_guard lock(mutex);
+      lines.push_back(TarselRuntime::Log::formatLine(message, severity));
+    }
+    mutable std::mutex mutex;
+    std::vector<std::string> lines;
+  };
+  TarselRuntime::Log saved_;
+  std::shared_ptr<Emitter> emitter_;
+};
+
+} // namespace TarselRuntimeTests
