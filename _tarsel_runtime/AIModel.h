@@ -5,7 +5,7 @@
 
 #include "_tarsel_runtime/ModuleTypes.h"
 
-#include "TarselRuntime/AIModel.h"
+#include "TarselRuntime/Model/AIModel.h"
 
 #include <string>
 

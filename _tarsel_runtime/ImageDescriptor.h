@@ -3,7 +3,7 @@
 
 #include "_tarsel_runtime/ModuleTypes.h"
 
-#include "TarselRuntime/ImageDescriptor.h"
+#include "TarselRuntime/Program/ImageDescriptor.h"
 
 #include <string_view>
 

@@ -7,8 +7,8 @@
 #include "PythonBridge/InterpreterGate.h"
 #include "PythonBridge/PythonDictionary.h"
 
-#include "TarselRuntime/Executor.h"
-#include "TarselRuntime/TarselError.h"
+#include "TarselRuntime/Execution/Executor.h"
+#include "TarselRuntime/Support/TarselError.h"
 
 #include <exception>
 #include <map>

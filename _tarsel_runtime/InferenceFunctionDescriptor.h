@@ -5,7 +5,7 @@
 
 #include "_tarsel_runtime/ModuleTypes.h"
 
-#include "TarselRuntime/InferenceFunctionDescriptor.h"
+#include "TarselRuntime/Model/InferenceFunctionDescriptor.h"
 
 namespace TarselPython {
 

@@ -3,7 +3,7 @@
 #include "_tarsel_runtime/CompileIdentifiers.h"
 #include "_tarsel_runtime/NDArray.h"
 
-#include "TarselRuntime/IntermediateViews.h"
+#include "TarselRuntime/Kernel/IntermediateViews.h"
 
 #include <algorithm>
 #include <tuple>

@@ -12,8 +12,8 @@
 
 #include "PythonBridge/InterpreterGate.h"
 
-#include "TarselRuntime/Intermediate.h"
-#include "TarselRuntime/IntermediateLogger.h"
+#include "TarselRuntime/Program/Intermediate.h"
+#include "TarselRuntime/Program/IntermediateLogger.h"
 
 #include <memory>
 #include <optional>

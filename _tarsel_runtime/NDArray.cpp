@@ -5,8 +5,8 @@
 #include "PythonBridge/DLPackTensor.h"
 #include "PythonBridge/PythonArrayObject.h"
 #include "PythonBridge/Tensor.h"
-#include "TarselRuntime/BitPacking.h"
-#include "TarselRuntime/LayoutIndexing.h"
+#include "TarselRuntime/Arrays/BitPacking.h"
+#include "TarselRuntime/Arrays/LayoutIndexing.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 
 #include "_tarsel_runtime/ModuleTypes.h"
 
-#include "TarselRuntime/NDArray.h"
+#include "TarselRuntime/Arrays/NDArray.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 
 #include "_tarsel_runtime/ModuleTypes.h"
 
-#include "TarselRuntime/NDArrayDescriptor.h"
+#include "TarselRuntime/Arrays/NDArrayDescriptor.h"
 
 namespace TarselPython {
 

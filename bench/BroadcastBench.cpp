@@ -8,7 +8,7 @@
 // dense case); the transposed case walks one operand with a stride of 4096
 // elements and shows the cost of that cache-unfriendly order.
 
-#include "TarselRuntime/Broadcast.h"
+#include "TarselRuntime/Kernel/Broadcast.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Throughput of the cast kernel's dense loops on 16M elements, beside a
 // plain memcpy of the same number of output bytes (the floor any
 // conversion that writes its output can reach).
+#include "TarselRuntime/Arrays/NDArrayRawView.h"
 #include "TarselRuntime/Kernels/Cast/CastKernel.h"
-#include "TarselRuntime/NDArrayRawView.h"
 
 #include <benchmark/benchmark.h>
 

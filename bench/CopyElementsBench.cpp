@@ -4,7 +4,7 @@
 // different shapes (offset-sequence walk) and packing/unpacking of 4-bit
 // elements.
 
-#include "TarselRuntime/NDArrayRawView.h"
+#include "TarselRuntime/Arrays/NDArrayRawView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,12 +7,12 @@
 // interface's value-inference kernel; plus the whole execute phase of an
 // executable with the profiler disabled.
 
-#include "TarselRuntime/CallTable.h"
-#include "TarselRuntime/Executable.h"
-#include "TarselRuntime/ExecutableState.h"
-#include "TarselRuntime/Interpreter.h"
-#include "TarselRuntime/KernelBinding.h"
-#include "TarselRuntime/KernelInvocation.h"
+#include "TarselRuntime/Execution/CallTable.h"
+#include "TarselRuntime/Execution/Executable.h"
+#include "TarselRuntime/Execution/ExecutableState.h"
+#include "TarselRuntime/Execution/Interpreter.h"
+#include "TarselRuntime/Execution/KernelInvocation.h"
+#include "TarselRuntime/Kernel/KernelBinding.h"
 
 #include "tests/support/ProgramFileBuilder.h"
 

@@ -6,9 +6,9 @@
 // allocation of the output (from the function's array pool) and collecting
 // the result by name.
 
-#include "TarselRuntime/AIModel.h"
-#include "TarselRuntime/Interpreter.h"
-#include "TarselRuntime/KernelBinding.h"
+#include "TarselRuntime/Execution/Interpreter.h"
+#include "TarselRuntime/Kernel/KernelBinding.h"
+#include "TarselRuntime/Model/AIModel.h"
 
 #include "tests/support/ProgramFileBuilder.h"
 

@@ -8,10 +8,10 @@
 
 #include "QUIB/ExecutionContext.h"
 #include "QUIB/ScalarType.h"
-#include "TarselRuntime/BoundOperands.h"
-#include "TarselRuntime/Callable.h"
-#include "TarselRuntime/NDArrayDescriptor.h"
-#include "TarselRuntime/OwnedMirrors.h"
+#include "TarselRuntime/Kernel/BoundOperands.h"
+#include "TarselRuntime/Kernel/Callable.h"
+#include "TarselRuntime/Arrays/NDArrayDescriptor.h"
+#include "TarselRuntime/Kernel/OwnedMirrors.h"
 
 #include <cstdint>
 #include <vector>

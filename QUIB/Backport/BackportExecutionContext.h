@@ -5,8 +5,8 @@
 // ExecutionContext of the same call.
 
 #include "QUIB/ExecutionContext.h"
-#include "TarselRuntime/ExecutionContext.h"
-#include "TarselRuntime/ZulkProgram.h"
+#include "TarselRuntime/Kernel/ExecutionContext.h"
+#include "TarselRuntime/Program/ZulkProgram.h"
 
 #include <memory>
 

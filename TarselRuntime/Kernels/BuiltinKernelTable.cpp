@@ -1,6 +1,6 @@
 #include "TarselRuntime/Kernels/BuiltinKernelTable.h"
 
-#include "TarselRuntime/Callable.h"
+#include "TarselRuntime/Kernel/Callable.h"
 #include "TarselRuntime/Kernels/Cast/CastKernel.h"
 
 #include <array>
@@ -97,6 +97,8 @@ std::optional<Callable> unresolvableKernelEntry(const Kernel::ResolutionContext 
 std::span<const BuiltinKernelResolver> fastKernelResolvers() noexcept { return fastList; }
 
 std::span<const BuiltinKernelResolver> builtinKernelResolvers() noexcept { return referenceList; }
+
+KernelLibrary builtinKernelLibrary() noexcept { return {fastKernelResolvers(), builtinKernelResolvers()}; }
 
 std::optional<Callable> resolveFastKernel(const Kernel::ResolutionContext &context) {
   for (const BuiltinKernelResolver resolver : fastList)

@@ -9,8 +9,8 @@
 // resolver that claims nothing, so the order (and with it which variant
 // answers a name in each mode) is fixed from the start.
 
-#include "TarselRuntime/KernelContexts.h"
-#include "TarselRuntime/KernelLibrary.h"
+#include "TarselRuntime/Kernel/KernelContexts.h"
+#include "TarselRuntime/Kernel/KernelLibrary.h"
 
 #include <optional>
 #include <span>
@@ -26,6 +26,9 @@ using BuiltinKernelResolver = LibraryKernelResolver;
 std::span<const BuiltinKernelResolver> fastKernelResolvers() noexcept;
 /// The reference list, positions 0 … 60.
 std::span<const BuiltinKernelResolver> builtinKernelResolvers() noexcept;
+
+/// Both lists as the kernel library that call tables fall back to.
+KernelLibrary builtinKernelLibrary() noexcept;
 
 /// The first callable of the fast list alone.
 std::optional<Callable> resolveFastKernel(const Kernel::ResolutionContext &context);

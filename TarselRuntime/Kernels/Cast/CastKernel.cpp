@@ -1,11 +1,11 @@
 #include "TarselRuntime/Kernels/Cast/CastKernel.h"
 
 #include "TarselNumerics/CastRules.h"
-#include "TarselRuntime/CheckedArithmetic.h"
-#include "TarselRuntime/KernelError.h"
+#include "TarselRuntime/Support/CheckedArithmetic.h"
+#include "TarselRuntime/Support/KernelError.h"
 #include "TarselRuntime/Kernels/Cast/CastLoops.h"
-#include "TarselRuntime/NDArrayDescriptor.h"
-#include "TarselRuntime/OperandType.h"
+#include "TarselRuntime/Arrays/NDArrayDescriptor.h"
+#include "TarselRuntime/Program/OperandType.h"
 
 #include <cstdint>
 #include <memory>

@@ -16,10 +16,10 @@
 // aligned for its element type) is copied to a dense run first; an output
 // of another layout receives its elements through a dense run as well.
 
-#include "TarselRuntime/Callable.h"
-#include "TarselRuntime/KernelContexts.h"
-#include "TarselRuntime/KernelOperands.h"
-#include "TarselRuntime/NDArrayRawView.h"
+#include "TarselRuntime/Arrays/NDArrayRawView.h"
+#include "TarselRuntime/Kernel/Callable.h"
+#include "TarselRuntime/Kernel/KernelContexts.h"
+#include "TarselRuntime/Kernel/KernelOperands.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "TarselRuntime/Kernels/Cast/CastLoops.h"
 
 #include "TarselNumerics/CastRules.h"
-#include "TarselRuntime/BitPacking.h"
+#include "TarselRuntime/Arrays/BitPacking.h"
 
 #include <array>
 #include <cstdint>

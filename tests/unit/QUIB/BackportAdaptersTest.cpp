@@ -2,8 +2,8 @@
 
 #include "QUIB/Backport/BackportError.h"
 #include "QUIB/TensorRequirements.h"
-#include "TarselRuntime/KernelError.h"
-#include "TarselRuntime/OperandType.h"
+#include "TarselRuntime/Support/KernelError.h"
+#include "TarselRuntime/Program/OperandType.h"
 #include "tests/unit/QUIB/BackportTestSupport.h"
 #include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "QUIB/Backport/BackportExecutionContext.h"
 
 #include "QUIB/Backport/BackportError.h"
-#include "TarselRuntime/TarselError.h"
+#include "TarselRuntime/Support/TarselError.h"
 #include "tests/unit/QUIB/BackportTestSupport.h"
 
 #include <gtest/gtest.h>

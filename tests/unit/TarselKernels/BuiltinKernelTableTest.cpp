@@ -2,7 +2,7 @@
 
 #include "tests/unit/TarselKernels/Cast/CastTestSupport.h"
 
-#include "TarselRuntime/KernelLibrary.h"
+#include "TarselRuntime/Kernel/KernelLibrary.h"
 #include "TarselRuntime/Kernels/BuiltinKernelTable.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +44,9 @@ TEST(BuiltinKernelTableTest, TheModeChoosesTheCastVariant) {
   const uint32_t cast = castProgram().value;
   EXPECT_EQ(castVariant(TarselRuntime::resolveBuiltinKernel(resolutionContext(cast, Mode::fast))), "fast");
   EXPECT_EQ(castVariant(TarselRuntime::resolveBuiltinKernel(resolutionContext(cast, Mode::reference))), "reference");
-  // The framework's entry point asks the same lists.
-  EXPECT_EQ(castVariant(TarselRuntime::resolveLibraryKernel(resolutionContext(cast, Mode::fast))), "fast");
-  EXPECT_EQ(castVariant(TarselRuntime::resolveLibraryKernel(resolutionContext(cast, Mode::reference))), "reference");
+  // The library handed to call tables asks the same lists.
+  EXPECT_EQ(castVariant(TarselRuntime::resolveLibraryKernel(resolutionContext(cast, Mode::fast), TarselRuntime::builtinKernelLibrary())), "fast");
+  EXPECT_EQ(castVariant(TarselRuntime::resolveLibraryKernel(resolutionContext(cast, Mode::reference), TarselRuntime::builtinKernelLibrary())), "reference");
   // The fast list alone answers whatever the context's mode.
   EXPECT_EQ(castVariant(TarselRuntime::resolveFastKernel(resolutionContext(cast, Mode::reference))), "fast");
 }

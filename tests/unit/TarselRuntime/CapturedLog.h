@@ -1,7 +1,7 @@
 #pragma once
 // Collects what the process-wide log receives while a CapturedLog lives,
 // for tests that check the log lines a call writes.
-#include "TarselRuntime/Log.h"
+#include "TarselRuntime/Support/Log.h"
 
 #include <memory>
 #include <mutex>

@@ -3,9 +3,9 @@
 // was at start (inactive, no breakpoints, no stopping-point handlers, the
 // delegates-only switch on) when a test ends, however it ends.
 
-#include "TarselRuntime/Debugger.h"
-#include "TarselRuntime/DebuggerState.h"
-#include "TarselRuntime/InferValueWrapper.h"
+#include "TarselRuntime/Debugging/Debugger.h"
+#include "TarselRuntime/Debugging/InferValueWrapper.h"
+#include "TarselRuntime/Execution/DebuggerState.h"
 
 #include <cstdint>
 #include <string>

@@ -15,14 +15,14 @@
 // The kernels record the shapes that reshape saw and can be told to fail in
 // reshape or prepare.
 
-#include "TarselRuntime/AIModel.h"
-#include "TarselRuntime/Callable.h"
-#include "TarselRuntime/ExecutionContext.h"
-#include "TarselRuntime/KernelBinding.h"
-#include "TarselRuntime/KernelError.h"
-#include "TarselRuntime/KernelOperands.h"
-#include "TarselRuntime/NDArrayTypedView.h"
-#include "TarselRuntime/SharedNDArray.h"
+#include "TarselRuntime/Arrays/NDArrayTypedView.h"
+#include "TarselRuntime/Arrays/SharedNDArray.h"
+#include "TarselRuntime/Kernel/Callable.h"
+#include "TarselRuntime/Kernel/ExecutionContext.h"
+#include "TarselRuntime/Kernel/KernelBinding.h"
+#include "TarselRuntime/Kernel/KernelOperands.h"
+#include "TarselRuntime/Model/AIModel.h"
+#include "TarselRuntime/Support/KernelError.h"
 
 #include "tests/support/ProgramFileBuilder.h"
 #include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"

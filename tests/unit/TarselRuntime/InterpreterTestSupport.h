@@ -12,14 +12,15 @@
 //   test.wait   suspending; completes when the gate event does, then
 //               out0 := in0 (the gate's error fails the call)
 
-#include "TarselRuntime/CPUEvent.h"
-#include "TarselRuntime/CallTable.h"
-#include "TarselRuntime/Callable.h"
-#include "TarselRuntime/Executor.h"
-#include "TarselRuntime/KernelBinding.h"
-#include "TarselRuntime/KernelError.h"
-#include "TarselRuntime/KernelResolution.h"
-#include "TarselRuntime/OperandTask.h"
+#include "TarselRuntime/Execution/CallTable.h"
+#include "TarselRuntime/Execution/Executor.h"
+#include "TarselRuntime/Execution/KernelResolution.h"
+#include "TarselRuntime/Execution/OperandTask.h"
+#include "TarselRuntime/Kernel/Callable.h"
+#include "TarselRuntime/Kernel/KernelBinding.h"
+#include "TarselRuntime/Kernels/BuiltinKernelTable.h"
+#include "TarselRuntime/Program/CPUEvent.h"
+#include "TarselRuntime/Support/KernelError.h"
 
 #include "TarselCommon/Profiler.h"
 
@@ -106,7 +107,8 @@ struct TestKernels {
     using namespace TarselRuntime;
     return [this](const Kernel::ResolutionContext &context) -> std::optional<Kernel::Binding> {
       std::optional<Callable> callable =
-          resolveKernel(context, [this](const Kernel::ResolutionContext &c) { return kernel(c.descriptor().name()); });
+          resolveKernel(context, [this](const Kernel::ResolutionContext &c) { return kernel(c.descriptor().name()); },
+                        builtinKernelLibrary());
       if (!callable)
         return std::nullopt;
       return Kernel::Binding{std::move(*callable)};

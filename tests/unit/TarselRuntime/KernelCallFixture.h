@@ -3,9 +3,9 @@
 // contexts for the tests of callables, kernel bindings and operand logging,
 // and a probe kernel of every callable kind that records what it receives.
 
-#include "TarselRuntime/Callable.h"
-#include "TarselRuntime/KernelError.h"
-#include "TarselRuntime/NDArray.h"
+#include "TarselRuntime/Arrays/NDArray.h"
+#include "TarselRuntime/Kernel/Callable.h"
+#include "TarselRuntime/Support/KernelError.h"
 
 #include "tests/support/ProgramFileBuilder.h"
 #include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"

@@ -2,7 +2,7 @@
 // Loads a program built in memory by the test program builder, from a heap
 // copy that the program frees when its last holder goes away.
 
-#include "TarselRuntime/ZulkProgram.h"
+#include "TarselRuntime/Program/ZulkProgram.h"
 
 #include "tests/support/BuiltFile.h"
 

@@ -4,13 +4,13 @@
 // test owns. Loading programs built by the test program builder lives in
 // ProgramFromBuiltFile.h.
 
-#include "TarselRuntime/DimensionArray.h"
-#include "TarselRuntime/NDArray.h"
-#include "TarselRuntime/NDArrayStorage.h"
-#include "TarselRuntime/Operand.h"
-#include "TarselRuntime/SharedNDArray.h"
-#include "TarselRuntime/ProgramFileError.h"
-#include "TarselRuntime/TarselError.h"
+#include "TarselRuntime/Arrays/DimensionArray.h"
+#include "TarselRuntime/Arrays/NDArray.h"
+#include "TarselRuntime/Arrays/NDArrayStorage.h"
+#include "TarselRuntime/Arrays/SharedNDArray.h"
+#include "TarselRuntime/Kernel/Operand.h"
+#include "TarselRuntime/Program/ProgramFileError.h"
+#include "TarselRuntime/Support/TarselError.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "tests/unit/TarselKernels/Cast/CastTestSupport.h"
 
 #include "TarselNumerics/CastRules.h"
-#include "TarselRuntime/InferenceValue.h"
+#include "TarselRuntime/Kernel/InferenceValue.h"
 #include "TarselRuntime/Kernels/Cast/CastKernel.h"
-#include "TarselRuntime/NDArrayDescriptor.h"
-#include "TarselRuntime/OperandType.h"
+#include "TarselRuntime/Arrays/NDArrayDescriptor.h"
+#include "TarselRuntime/Program/OperandType.h"
 
 #include <gtest/gtest.h>
 

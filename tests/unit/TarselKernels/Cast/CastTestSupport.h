@@ -2,12 +2,12 @@
 // A program with the cast's symbols, and helpers that run "tarsel.cast"
 // through the built-in kernel table on arrays over test-owned bytes.
 
-#include "TarselRuntime/Callable.h"
-#include "TarselRuntime/InvocationContext.h"
-#include "TarselRuntime/KernelError.h"
-#include "TarselRuntime/KernelSymbol.h"
+#include "TarselRuntime/Arrays/SharedNDArray.h"
+#include "TarselRuntime/Kernel/Callable.h"
+#include "TarselRuntime/Kernel/InvocationContext.h"
 #include "TarselRuntime/Kernels/BuiltinKernelTable.h"
-#include "TarselRuntime/SharedNDArray.h"
+#include "TarselRuntime/Program/KernelSymbol.h"
+#include "TarselRuntime/Support/KernelError.h"
 
 #include "tests/support/ProgramFileBuilder.h"
 #include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"

@@ -1,0 +1,138 @@
+#include "TarselRuntime/Model/AIModel.h"
+#include "tests/unit/TarselRuntime/CapturedLog.h"
+
+#include "TarselRuntime/Support/KernelError.h"
+#include "TarselRuntime/Support/Log.h"
+#include "TarselRuntime/Support/TarselError.h"
+#include "tests/support/BuiltFile.h"
+#include "tests/unit/TarselRuntime/InferenceTestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace TarselRuntime;
+using namespace TarselRuntimeTests;
+using TarselTestSupport::TemporaryDirectory;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+using TarselRuntimeTests::CapturedLog;
+
+TEST(AIModel, LoadsFromAProgramFileOrItsPackageDirectory) {
+  TemporaryDirectory directory;
+  InferenceTestProgram program;
+  const std::string file = directory.write("model.zulk", program.build());
+  for (const std::string &path : {file, directory.path()}) {
+    const AIModel model(path);
+    EXPECT_EQ(model.functionNames(), (Names{"f", "g", "h", "e", "k"})) << path;
+    EXPECT_EQ(model.program().zulkURL(), std::optional<std::string>(file)) << path;
+  }
+  EXPECT_THROW(AIModel(directory.pathOf("missing.zulk")), std::exception);
+}
+
+TEST(AIModel, DescriptorsHideLeadingArgumentsAndSplitStatesFromOutputs) {
+  const AIModel model = inferenceTestModel();
+  const std::optional<InferenceFunctionDescriptor> f = model.functionDescriptor("f");
+  const std::optional<InferenceFunctionDescriptor> h = model.functionDescriptor("h");
+  ASSERT_TRUE(f && h);
+  EXPECT_EQ(f->inputNames(), Names{"x"});
+  EXPECT_EQ(f->stateNames(), Names{"s"});
+  EXPECT_EQ(f->outputNames(), (Names{"y", "r"}));
+  EXPECT_EQ(h->inputNames(), Names{"x"});
+  EXPECT_EQ(h->outputNames(), Names{"y"});
+  EXPECT_FALSE(model.functionDescriptor("nope"));
+
+  InferenceTestKernels kernels;
+  const InferenceFunction loaded = model.loadFunction("h", kernels.resolver()).value();
+  EXPECT_EQ(loaded.descriptor().inputNames(), h->inputNames());
+  EXPECT_EQ(loaded.descriptor().fullOutputTypes(), h->fullOutputTypes());
+}
+
+TEST(AIModel, LoadingLogsTheNameOnceAndAnUnknownNameGivesNothing) {
+  const AIModel model = inferenceTestModel();
+  InferenceTestKernels kernels;
+  CapturedLog log;
+  EXPECT_FALSE(model.loadFunction("nope", kernels.resolver()));
+  EXPECT_FALSE(model.loadFunctionState("nope"));
+  EXPECT_FALSE(model.functionDescriptor("nope"));
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_TRUE(model.loadFunction("g", kernels.resolver()));
+  EXPECT_EQ(log.lines(), Names{Log::formatLine("Loading function 'g'", Log::Severity::defaultLevel)});
+}
+
+TEST(AIModel, ResolutionFailuresSurfaceAtLoad) {
+  const AIModel model = inferenceTestModel();
+  // Without a resolver the test kernels are found nowhere.
+  try {
+    (void)model.loadFunction("g");
+    ADD_FAILURE() << "loading resolved an unknown kernel";
+  } catch (const KernelError &error) {
+    EXPECT_STREQ(error.what(),
+                 "Kernel test.double invoked with invalid parameters. Unresolved symbol: test.double (inferValue)");
+  }
+  // A resolver's own error reaches the caller unchanged.
+  const AIModel::Resolver refusing = [](const KernelResolutionContext &) -> std::optional<KernelBinding> {
+    throw TarselError::unsupported("resolver refused");
+  };
+  try {
+    (void)model.loadFunction("g", refusing);
+    ADD_FAILURE() << "the resolver's error was lost";
+  } catch (const TarselError &error) {
+    EXPECT_STREQ(error.what(), "resolver refused");
+  }
+}
+
+TEST(AIModel, AnOwnedResolverAndAStateLoadAlsoResolveTheKernels) {
+  const AIModel model = inferenceTestModel();
+  InferenceTestKernels kernels;
+  const AIModel::OwnedResolver owned = [&](const OwnedKernelResolutionContext &context) -> std::optional<KernelBinding> {
+    std::optional<Callable> callable = kernels.kernel(context.descriptor().name());
+    return callable ? std::optional<KernelBinding>(KernelBinding(std::move(*callable))) : std::nullopt;
+  };
+  const InferenceFunction g = model.loadFunction("g", owned).value();
+  const std::map<std::string, NDArray> inputs = {{"x", floatArray({1, 3}, {1, 2, 3})}};
+  EXPECT_EQ(floatsIn(g.run(inputs).outputs.at("y")->view()), (std::vector<float>{2, 4, 6}));
+
+  const std::optional<InferenceFunctionState> state = model.loadFunctionState("h", kernels.resolver());
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->descriptor().name(), "h");
+  EXPECT_TRUE(state->executableState()->context());
+  EXPECT_TRUE(state->currentOperandTypes().empty());
+}
+
+TEST(AIModel, AFunctionOutlivesItsModelAndCopiesShareTheHiddenStorage) {
+  InferenceTestKernels kernels;
+  std::optional<InferenceFunction> g;
+  {
+    const AIModel model = inferenceTestModel();
+    const AIModel copy = model;
+    model.withHiddenStorage([](std::shared_ptr<void> &slot) { slot = std::make_shared<int>(7); });
+    EXPECT_EQ(*std::static_pointer_cast<int>(copy.withHiddenStorage([](std::shared_ptr<void> &slot) { return slot; })),
+              7);
+    g = model.loadFunction("g", kernels.resolver());
+  }
+  const std::map<std::string, NDArray> inputs = {{"x", floatArray({1, 3}, {1, 2, 3})}};
+  EXPECT_EQ(floatsIn(g->run(inputs).outputs.at("y")->view()), (std::vector<float>{2, 4, 6}));
+}
+
+TEST(AIModel, ForwardsWeightsDelegateResourcesAndDebugInfos) {
+  TemporaryDirectory directory;
+  InferenceTestProgram program;
+  directory.write("main.zulk", program.build());
+  std::filesystem::create_directory(directory.pathOf("main-delegates"));
+  std::ofstream(directory.pathOf("main-delegates/npu")) << "blob";
+  const AIModel model(directory.path());
+
+  const NDArray weights = model.loadWeights(NDArrayDescriptor(ScalarType::float32, {3}), 0, 4);
+  EXPECT_EQ(floatsIn(inferenceView(weights)), (std::vector<float>{1.5f, 2.5f, 3.5f}));
+  EXPECT_THROW((void)model.loadWeights(NDArrayDescriptor(ScalarType::float32, {3}), 1, 0), TarselError);
+  EXPECT_EQ(model.delegateResources("npu"), std::optional<std::string>(directory.pathOf("main-delegates/npu")));
+  EXPECT_FALSE(model.delegateResources("../main.zulk"));
+  EXPECT_TRUE(model.debugInfos().empty());
+}
+
+} // namespace
