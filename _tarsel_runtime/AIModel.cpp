@@ -7,7 +7,7 @@
 #include "PythonBridge/Future.h"
 #include "PythonBridge/InterpreterGate.h"
 
-#include "TarselRuntime/Execution/Executor.h"
+#include "TarselRuntime/Support/Executor.h"
 
 #include <llvm/Support/raw_ostream.h>
 

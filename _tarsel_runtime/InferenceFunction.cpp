@@ -7,7 +7,7 @@
 #include "PythonBridge/InterpreterGate.h"
 #include "PythonBridge/PythonDictionary.h"
 
-#include "TarselRuntime/Execution/Executor.h"
+#include "TarselRuntime/Support/Executor.h"
 #include "TarselRuntime/Support/TarselError.h"
 
 #include <exception>

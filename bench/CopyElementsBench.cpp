@@ -5,12 +5,15 @@
 // elements.
 
 #include "TarselRuntime/Arrays/NDArrayRawView.h"
+#include "TarselRuntime/Support/ParallelFor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 using namespace TarselRuntime;
@@ -27,6 +30,22 @@ std::vector<std::byte> filled(std::size_t size) {
     bytes[i] = static_cast<std::byte>(i * 131 + 7);
   return bytes;
 }
+
+/// Benchmarks with a worker-count argument: 1 runs the copies on one thread
+/// (a pool of one worker means no helpers), 0 on the process-wide pool.
+class Workers {
+public:
+  explicit Workers(const benchmark::State &state) {
+    if (state.range(0) > 0) {
+      pool_ = std::make_unique<Executor>(static_cast<std::size_t>(state.range(0)));
+      scope_.emplace(*pool_);
+    }
+  }
+
+private:
+  std::unique_ptr<Executor> pool_;
+  std::optional<ParallelExecutorScope> scope_;
+};
 
 // The measured loop of the copy benchmarks: one copyElements per iteration,
 // with its result kept from being optimized away.
@@ -66,6 +85,7 @@ void BM_Memcpy64MiB(benchmark::State &state) {
 }
 
 void BM_CopyElementsDense64MiB(benchmark::State &state) {
+  const Workers workers(state);
   DenseCopy dense;
   copyEachIteration(state, dense.to, dense.from);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(dense.source.size()));
@@ -75,6 +95,7 @@ void BM_CopyElementsDense64MiB(benchmark::State &state) {
 // the machine affect both alike; `ratio` is copyElements time over memcpy
 // time.
 void BM_DenseCopyElementsOverMemcpy(benchmark::State &state) {
+  const Workers workers(state);
   DenseCopy dense;
   const std::vector<std::byte> &source = dense.source;
   std::vector<std::byte> &destination = dense.destination;
@@ -97,6 +118,7 @@ void BM_DenseCopyElementsOverMemcpy(benchmark::State &state) {
 }
 
 void BM_CopyElementsTransposed4096(benchmark::State &state) {
+  const Workers workers(state);
   const std::vector<std::byte> source = filled(side * side * 4);
   std::vector<std::byte> destination(source.size());
   const std::vector<int64_t> shape{side, side};
@@ -147,9 +169,10 @@ void BM_UnpackInt4ToInt8(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_Memcpy64MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyElementsDense64MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DenseCopyElementsOverMemcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyElementsTransposed4096)->Unit(benchmark::kMillisecond);
+// Argument: worker count (1: one thread; 0: the process-wide pool).
+BENCHMARK(BM_CopyElementsDense64MiB)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DenseCopyElementsOverMemcpy)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyElementsTransposed4096)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyElementsReshapingWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackUint8ToUint4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackInt4ToInt8)->Unit(benchmark::kMillisecond);

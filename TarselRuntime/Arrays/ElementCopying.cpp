@@ -12,15 +12,26 @@
 // elements are written, so gaps between rows and the unused bits of a final
 // partial byte keep whatever they held. The only allocations are the two
 // offset sequences of a walk.
+//
+// When the two sides do not overlap, block moves and the tiled walk of large
+// arrays are split across threads (ParallelFor.h); each element is written
+// once, by one thread, so the bytes are the same for any worker count.
+// Transpositions of 4-byte elements move 4 × 4 blocks through registers in
+// cache-sized tiles.
 
 #include "TarselRuntime/Arrays/BitPacking.h"
 #include "TarselRuntime/Arrays/ElementOffsetSequence.h"
 #include "TarselRuntime/Arrays/NDArrayRawView.h"
 #include "TarselRuntime/Support/CheckedArithmetic.h"
+#include "TarselRuntime/Support/ParallelFor.h"
 #include "TarselRuntime/Support/TarselError.h"
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -139,14 +150,16 @@ template <int64_t B> inline void moveElement(std::byte *to, const std::byte *fro
   std::memcpy(to, from, B);
 }
 
-/// Strided copy of an n0 × n1 block (strides in bytes), in square tiles so
-/// that a transposing copy touches few cache lines and pages at a time.
+/// Strided copy of rows [r0, r1) of an n0 × n1 block (strides in bytes), in
+/// tiles so that a transposing copy touches few cache lines and pages at a
+/// time. The inner loop runs along dimension 1, which the caller makes the
+/// destination's denser side.
 template <int64_t B>
-void copyTiled2D(std::byte *dst, const std::byte *src, int64_t n0, int64_t n1, int64_t ds0,
+void copyTiled2D(std::byte *dst, const std::byte *src, int64_t r0, int64_t r1, int64_t n1, int64_t ds0,
                  int64_t ds1, int64_t ss0, int64_t ss1) {
   constexpr int64_t tile = 32;
-  for (int64_t i0 = 0; i0 < n0; i0 += tile) {
-    const int64_t iEnd = std::min(i0 + tile, n0);
+  for (int64_t i0 = r0; i0 < r1; i0 += tile) {
+    const int64_t iEnd = std::min(i0 + tile, r1);
     for (int64_t j0 = 0; j0 < n1; j0 += tile) {
       const int64_t jEnd = std::min(j0 + tile, n1);
       for (int64_t i = i0; i < iEnd; ++i) {
@@ -157,6 +170,83 @@ void copyTiled2D(std::byte *dst, const std::byte *src, int64_t n0, int64_t n1, i
       }
     }
   }
+}
+
+/// A transposition of 4-byte elements, rows [r0, r1): the source is dense
+/// along dimension 0 and the destination along dimension 1. 4 × 4 blocks
+/// are transposed in registers, so every load and store moves 16 adjacent
+/// bytes; strips of `strip` columns keep the lines of both sides in the
+/// first-level cache even when the strides are powers of two (where all
+/// lines of one side fall into one cache set).
+void transpose4(std::byte *dst, const std::byte *src, int64_t r0, int64_t r1, int64_t n1, int64_t ds0,
+                int64_t ss1) {
+  // Tiles of `tile` × `tile` elements bound the pages in use on both
+  // sides; within a tile, strips of 16 columns fill one destination line
+  // per row before moving on.
+  constexpr int64_t tile = 128, strip = 16;
+  const int64_t sourceStep = ss1 / 4, row = ds0 / 4;
+  auto element = [&](int64_t i, int64_t j) { moveElement<4>(dst + i * ds0 + j * 4, src + i * 4 + j * ss1); };
+  auto square = [&](int64_t i, int64_t j) {
+    const auto *in = reinterpret_cast<const float *>(src + i * 4 + j * ss1);
+    __m128 a = _mm_loadu_ps(in), b = _mm_loadu_ps(in + sourceStep), c = _mm_loadu_ps(in + 2 * sourceStep),
+           d = _mm_loadu_ps(in + 3 * sourceStep);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    auto *out = reinterpret_cast<float *>(dst + i * ds0 + j * 4);
+    _mm_storeu_ps(out, a);
+    _mm_storeu_ps(out + row, b);
+    _mm_storeu_ps(out + 2 * row, c);
+    _mm_storeu_ps(out + 3 * row, d);
+  };
+  const int64_t iVector = r0 + (r1 - r0) / 4 * 4, jVector = n1 / 4 * 4;
+  for (int64_t i0 = r0; i0 < iVector; i0 += tile) {
+    const int64_t iEnd = std::min(i0 + tile, iVector);
+    for (int64_t j0 = 0; j0 < jVector; j0 += tile) {
+      const int64_t jEnd = std::min(j0 + tile, jVector);
+      for (int64_t s0 = j0; s0 < jEnd; s0 += strip) {
+        const int64_t sEnd = std::min(s0 + strip, jEnd);
+        for (int64_t i = i0; i < iEnd; i += 4)
+          for (int64_t j = s0; j < sEnd; j += 4)
+            square(i, j);
+      }
+    }
+    for (int64_t i = i0; i < iEnd; ++i)
+      for (int64_t j = jVector; j < n1; ++j)
+        element(i, j);
+  }
+  for (int64_t i = iVector; i < r1; ++i)
+    for (int64_t j = 0; j < n1; ++j)
+      element(i, j);
+}
+
+/// Copies rows [r0, r1) of a two-dimensional block, choosing the
+/// transposing kernel where it applies.
+template <int64_t B>
+void copyBlockRows(std::byte *dst, const std::byte *src, int64_t r0, int64_t r1, int64_t n1, int64_t ds0,
+                   int64_t ds1, int64_t ss0, int64_t ss1) {
+  if constexpr (B == 4)
+    if (ss0 == 4 && ds1 == 4 && ds0 % 4 == 0 && ss1 % 4 == 0)
+      return transpose4(dst, src, r0, r1, n1, ds0, ss1);
+  copyTiled2D<B>(dst, src, r0, r1, n1, ds0, ds1, ss0, ss1);
+}
+
+/// An n0 × n1 block copy, split over rows across threads when the two sides
+/// do not overlap and the block is large. The dimensions are ordered so that
+/// the inner loop walks the destination's denser side.
+template <int64_t B>
+void copyBlock2D(std::byte *dst, const std::byte *src, int64_t n0, int64_t n1, int64_t ds0, int64_t ds1,
+                 int64_t ss0, int64_t ss1, bool mayRunInParallel) {
+  if (std::abs(ds0) < std::abs(ds1)) {
+    std::swap(n0, n1);
+    std::swap(ds0, ds1);
+    std::swap(ss0, ss1);
+  }
+  if (!mayRunInParallel) {
+    copyBlockRows<B>(dst, src, 0, n0, n1, ds0, ds1, ss0, ss1);
+    return;
+  }
+  parallelForBytes(n0, 2 * n1 * B, [&](int64_t r0, int64_t r1) {
+    copyBlockRows<B>(dst, src, r0, r1, n1, ds0, ds1, ss0, ss1);
+  });
 }
 
 template <int64_t B>
@@ -233,11 +323,34 @@ void copyRuns(const NDArrayUnownedView &s, const NDArrayUnownedView &d, const st
 
 // --- Whole-byte types ----------------------------------------------------------
 
+/// Whether the bytes the two views cover are disjoint, so that their
+/// elements may be copied in any order (and on several threads).
+bool disjoint(const NDArrayUnownedView &s, const NDArrayUnownedView &d, const std::byte *src,
+              const std::byte *dst) {
+  const ByteRange from = s.byteRange(), to = d.byteRange();
+  const auto a = reinterpret_cast<std::uintptr_t>(src), c = reinterpret_cast<std::uintptr_t>(dst);
+  return a + static_cast<std::uintptr_t>(from.end) <= c + static_cast<std::uintptr_t>(to.lowest) ||
+         c + static_cast<std::uintptr_t>(to.end) <= a + static_cast<std::uintptr_t>(from.lowest);
+}
+
+/// A block move of `bytes` bytes; split across threads when large and the
+/// two sides do not overlap.
+void moveBytes(std::byte *dst, const std::byte *src, int64_t bytes, bool mayRunInParallel) {
+  if (!mayRunInParallel) {
+    std::memmove(dst, src, static_cast<std::size_t>(bytes));
+    return;
+  }
+  parallelForBytes(bytes, 2, [&](int64_t first, int64_t last) {
+    std::memcpy(dst + first, src + first, static_cast<std::size_t>(last - first));
+  });
+}
+
 void copyWholeBytes(const NDArrayUnownedView &s, const NDArrayUnownedView &d, const std::byte *src,
                     std::byte *dst, int64_t count) {
   const int64_t b = bitCount(s.scalarType()) / 8;
+  const bool separate = disjoint(s, d, src, dst);
   if (s.isContiguous() && d.isContiguous()) {
-    std::memmove(dst, src, static_cast<std::size_t>(count * b));
+    moveBytes(dst, src, count * b, separate);
     return;
   }
   if (sameLayout(s, d)) {
@@ -245,7 +358,7 @@ void copyWholeBytes(const NDArrayUnownedView &s, const NDArrayUnownedView &d, co
     if (range.lowest < 0)
       fail("Copying does not currently support negative strides");
     if (isGapFree(d)) {
-      std::memmove(dst, src, static_cast<std::size_t>(range.end));
+      moveBytes(dst, src, range.end, separate);
       return;
     }
   }
@@ -262,7 +375,7 @@ void copyWholeBytes(const NDArrayUnownedView &s, const NDArrayUnownedView &d, co
       const int64_t ss0 = s.strides()[rank - 2] * B, ss1 = s.strides()[rank - 1] * B;
       const int64_t ds0 = d.strides()[rank - 2] * B, ds1 = d.strides()[rank - 1] * B;
       forEachLeadingPair(s, d, rank - 2, [&](int64_t a, int64_t c) {
-        copyTiled2D<B>(dst + c * B, src + a * B, n0, n1, ds0, ds1, ss0, ss1);
+        copyBlock2D<B>(dst + c * B, src + a * B, n0, n1, ds0, ds1, ss0, ss1, separate);
       });
       return;
     }

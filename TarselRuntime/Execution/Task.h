@@ -16,8 +16,8 @@
 // Code that is not a coroutine takes a task's outcome through the
 // completion callback given to start(); nothing here blocks a thread.
 
-#include "TarselRuntime/Execution/Executor.h"
 #include "TarselRuntime/Program/CPUEvent.h"
+#include "TarselRuntime/Support/Executor.h"
 #include "TarselRuntime/Support/Log.h"
 
 #include <coroutine>

@@ -20,7 +20,7 @@
 #include "TarselRuntime/Execution/CallTable.h"
 #include "TarselRuntime/Execution/Executable.h"
 #include "TarselRuntime/Execution/ExecutableState.h"
-#include "TarselRuntime/Execution/Executor.h"
+#include "TarselRuntime/Support/Executor.h"
 #include "TarselRuntime/Kernel/KernelOperandLogging.h"
 #include "TarselRuntime/Program/PixelBuffer.h"
 #include "TarselRuntime/Arrays/SharedNDArray.h"

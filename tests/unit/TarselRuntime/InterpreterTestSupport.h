@@ -13,13 +13,13 @@
 //               out0 := in0 (the gate's error fails the call)
 
 #include "TarselRuntime/Execution/CallTable.h"
-#include "TarselRuntime/Execution/Executor.h"
 #include "TarselRuntime/Execution/KernelResolution.h"
 #include "TarselRuntime/Execution/OperandTask.h"
 #include "TarselRuntime/Kernel/Callable.h"
 #include "TarselRuntime/Kernel/KernelBinding.h"
 #include "TarselRuntime/Kernels/BuiltinKernelTable.h"
 #include "TarselRuntime/Program/CPUEvent.h"
+#include "TarselRuntime/Support/Executor.h"
 #include "TarselRuntime/Support/KernelError.h"
 
 #include "TarselCommon/Profiler.h"

@@ -1,4 +1,5 @@
 #include "TarselRuntime/Arrays/NDArrayRawView.h"
+#include "TarselRuntime/Support/ParallelFor.h"
 #include "TarselRuntime/Support/TarselError.h"
 #include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
@@ -213,6 +214,47 @@ TEST(ElementCopying, DensePackingOfEveryLength) {
       referenceCopy(source, layout, from, expected, layout, to);
       writeView(destination, layout, to).copyElements(readView(source, layout, from));
       EXPECT_EQ(destination.buffer, expected.buffer);
+    }
+}
+
+// Layouts large enough for the parallel and blocked paths (hundreds of KiB),
+// with extents that leave partial tiles and partial 4 × 4 blocks.
+const std::vector<std::pair<Layout, Layout>> largeLayoutPairs = {
+    {{"dense [300,1000]", {300, 1000}, {1000, 1}, {}}, {"dense [300000]", {300000}, {1}, {}}},
+    {{"transposed [517,1031]", {517, 1031}, {1, 517}, {}}, {"dense [517,1031]", {517, 1031}, {1031, 1}, {}}},
+    {{"dense [517,1031]", {517, 1031}, {1031, 1}, {}}, {"transposed [517,1031]", {517, 1031}, {1, 517}, {}}},
+    {{"transposed batch [3,130,261]", {3, 130, 261}, {130 * 261, 1, 130}, {}},
+     {"dense [3,130,261]", {3, 130, 261}, {130 * 261, 261, 1}, {}}},
+    {{"rows with gaps [700,400]", {700, 400}, {512, 1}, {}}, {"rows with gaps [700,400]", {700, 400}, {512, 1}, {}}},
+    {{"column-strided [640,420]", {640, 420}, {1, 1280}, {}}, {"rows with gaps [640,420]", {640, 420}, {448, 1}, {}}},
+    {{"interleaved [1024,300]", {1024, 300}, {1200, 4}, {4, 1}}, {"dense [1024,300]", {1024, 300}, {300, 1}, {}}},
+};
+
+// Large copies give the same bytes as the reference with one worker and
+// with many: the parallel split and the blocked transposes change nothing.
+TEST(ElementCopying, LargeCopiesAreTheSameOnOneAndManyWorkers) {
+  Executor one(1), many(16);
+  const std::vector<std::pair<ScalarType, ScalarType>> types = {
+      {ScalarType::uint8, ScalarType::uint8},     {ScalarType::float16, ScalarType::float16},
+      {ScalarType::float32, ScalarType::float32}, {ScalarType::float64, ScalarType::float64},
+      {ScalarType::cfloat64, ScalarType::cfloat64}, {ScalarType::int4, ScalarType::int4},
+      {ScalarType::uint8, ScalarType::uint4},
+  };
+  uint32_t seed = 7;
+  for (const auto &[from, to] : largeLayoutPairs)
+    for (const auto &[sourceType, destinationType] : types) {
+      const Placed source = place(from, sourceType, seed);
+      const Placed before = place(to, destinationType, seed + 1);
+      Placed expected = before;
+      referenceCopy(source, from, sourceType, expected, to, destinationType);
+      for (Executor *pool : {&one, &many}) {
+        SCOPED_TRACE(std::string(TarselNumerics::name(sourceType)) + " " + from.name + " -> " + to.name + " on " +
+                     std::to_string(pool->threadCount()) + " workers");
+        Placed destination = before;
+        ParallelExecutorScope scope(*pool);
+        writeView(destination, to, destinationType).copyElements(readView(source, from, sourceType));
+        EXPECT_TRUE(destination.buffer == expected.buffer);
+      }
     }
 }
 

@@ -1,7 +1,7 @@
 #include "TarselRuntime/Execution/AsyncFunctionRun.h"
 
-#include "TarselRuntime/Execution/Executor.h"
 #include "TarselRuntime/Program/InferenceError.h"
+#include "TarselRuntime/Support/Executor.h"
 #include "TarselRuntime/Support/KernelError.h"
 
 #include "tests/support/ProgramFileBuilder.h"

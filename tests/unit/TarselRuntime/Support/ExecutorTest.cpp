@@ -1,4 +1,4 @@
-#include "TarselRuntime/Execution/Executor.h"
+#include "TarselRuntime/Support/Executor.h"
 
 #include <gtest/gtest.h>
 
