@@ -5,6 +5,7 @@
 // ProgramFromBuiltFile.h.
 
 #include "TarselRuntime/DimensionArray.h"
+#include "TarselRuntime/KernelError.h"
 #include "TarselRuntime/NDArray.h"
 #include "TarselRuntime/NDArrayStorage.h"
 #include "TarselRuntime/Operand.h"
@@ -19,6 +20,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TarselRuntimeTests {
@@ -55,6 +57,25 @@ std::string refusalText(auto &&body, typename Error::Kind kind, const char *erro
 std::string refusal(auto &&body) {
   return detail::refusalText<TarselRuntime::TarselError>(
       body, TarselRuntime::TarselError::Kind::invalidValue, "TarselError");
+}
+
+/// Runs `body`, which must throw KernelError (invalidParameters) naming
+/// `kernelName`, and returns its detail message; fails the test when it
+/// throws nothing, another error, or names another kernel.
+std::string kernelRefusal(std::string_view kernelName, auto &&body) {
+  try {
+    body();
+  } catch (const TarselRuntime::KernelError &error) {
+    EXPECT_EQ(error.kernelName(), kernelName);
+    const std::string *message = error.invalidParametersMessage();
+    EXPECT_NE(message, nullptr) << error.what();
+    return message ? *message : std::string();
+  } catch (const std::exception &error) {
+    ADD_FAILURE() << "not a KernelError: " << error.what();
+    return {};
+  }
+  ADD_FAILURE() << "no KernelError was thrown";
+  return {};
 }
 
 /// Runs `body` and expects a TarselError with exactly `message`.
