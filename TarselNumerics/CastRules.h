@@ -175,54 +175,18 @@ constexpr std::uint16_t floatToHalfBits(float x) {
 inline _Float16 floatToHalf(float x) { return std::bit_cast<_Float16>(floatToHalfBits(x)); }
 
 /// The correctly rounded conversion of an integer into an 8-bit float or
-/// bfloat16 T, rounding the integer itself (no single-precision step):
-/// 0 gives T's conversion of 0; a magnitude whose leading bit lies above the
-/// exponent of T's greatest finite value, or that rounds past it, gives T's
-/// infinity (the greatest finite value for formats without one) with the
-/// source's sign. Rounding inside the top binade may reach the all-ones
-/// pattern, which is NaN in float8e4m3fn (magnitudes 465 … 495).
+/// bfloat16 T, rounding the integer itself (no single-precision step): the
+/// one rule of NarrowFloat.h (narrowIntegerMagnitude), which T's integer
+/// constructor uses too. 0 gives T's conversion of 0; a magnitude whose
+/// leading bit lies above the exponent of T's greatest finite value, or that
+/// rounds past it, gives T's infinity (the greatest finite value for formats
+/// without one) with the source's sign. Rounding inside the top binade may
+/// reach the all-ones pattern, which is NaN in float8e4m3fn (magnitudes
+/// 465 … 495).
 template <class T, class I> constexpr T integerToNarrowFloat(I value) {
   static_assert(detail::isPlainInteger<I>);
-  constexpr auto F = T::format;
-  constexpr int p = int(F.significandBits);
-  constexpr int E = ::TarselNumerics::detail::float32Exponent(std::bit_cast<float>(F.maxPosBits));
-  constexpr std::uint32_t overflowPattern = ::TarselNumerics::detail::integerOverflowPattern<F>();
-  using U = std::make_unsigned_t<I>;
-  if (value == 0) return T(0.0f);
-  bool negative = false;
-  std::uint64_t m = std::uint64_t(U(value));
-  if constexpr (std::is_signed_v<I>) {
-    if (value < 0) {
-      negative = true;
-      m = std::uint64_t(U(U(0) - U(value)));
-    }
-  }
-  const FloatingPointSign sign = negative ? FloatingPointSign::minus : FloatingPointSign::plus;
-  const auto infinity = [&] {
-    return T::fromBitPattern(typename T::BitPattern(overflowPattern | (negative ? F.signMask() : 0u)));
-  };
-  int e = 63 - std::countl_zero(m);
-  if (e > E) return infinity();
-  std::uint64_t s;
-  if (e <= p) {
-    s = m << (p - e);
-  } else {
-    const int k = e - p;
-    constexpr std::uint64_t keptMask = (std::uint64_t(1) << p) - 1;
-    s = (m >> k) & keptMask;
-    const std::uint64_t r = m & ((std::uint64_t(1) << k) - 1);
-    const std::uint64_t h = std::uint64_t(1) << (k - 1);
-    if (r > h || (r == h && (s & 1))) {
-      if (s == keptMask) {
-        s = 0;
-        ++e;
-        if (e > E) return infinity();
-      } else {
-        ++s;
-      }
-    }
-  }
-  return T::fromBitFields(sign, std::uint32_t(e + F.bias), std::uint32_t(s));
+  return T::fromBitPattern(
+      typename T::BitPattern(::TarselNumerics::detail::narrowIntegerValue<T::format>(value).pattern));
 }
 
 // ---------------------------------------------------------------------------
