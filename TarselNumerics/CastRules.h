@@ -26,6 +26,7 @@
 #include "TarselNumerics/Complex.h"
 #include "TarselNumerics/Float4.h"
 #include "TarselNumerics/Float8.h"
+#include "TarselNumerics/HalfConversion.h"
 #include "TarselNumerics/NarrowFloat.h"
 #include "TarselNumerics/ScalarType.h"
 
@@ -142,87 +143,24 @@ template <class T> constexpr float toSingle(T x) {
 // ---------------------------------------------------------------------------
 // Encoders.
 
-/// Single precision to float16 bits, rounding to nearest with ties to even;
-/// magnitudes from 65520 up become infinity, a NaN stays a NaN of the same
-/// sign (quiet, upper payload bits kept). Written with selects only, so that
-/// loops over arrays vectorise.
-constexpr std::uint16_t floatToHalfBits(float x) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
-  const std::uint32_t sign = (bits >> 16) & 0x8000u;
-  const std::uint32_t abs = bits & 0x7FFFFFFFu;
-  // Normal half range: rebias the exponent (127 − 15) and round away 13 bits;
-  // a carry out of the significand moves into the exponent.
-  const std::uint32_t rebased = abs - (112u << 23);
-  const std::uint32_t normal = (rebased + 0xFFFu + ((rebased >> 13) & 1u)) >> 13;
-  // Subnormal half range: adding 0.5 (whose unit in the last place is the
-  // half subnormal step 2^-24) rounds the magnitude to a whole number of
-  // steps, ties to even; the low bits of the sum count them. The operand is
-  // capped at the least normal half so the sum stays in 0.5's binade.
-  const float small = std::bit_cast<float>(abs < 0x38800000u ? abs : 0x38800000u);
-  const std::uint32_t subnormal = std::bit_cast<std::uint32_t>(small + 0.5f) - std::bit_cast<std::uint32_t>(0.5f);
-  // Blend with masks rather than branches, so that loops vectorise.
-  const auto mask = [](bool condition) { return std::uint32_t(0) - std::uint32_t(condition); };
-  const std::uint32_t isSubnormal = mask(abs < 0x38800000u);
-  std::uint32_t result = (subnormal & isSubnormal) | (normal & ~isSubnormal);
-  const std::uint32_t isInfinite = mask(abs >= 0x477FF000u); // 65520 and more, infinity
-  result = (0x7C00u & isInfinite) | (result & ~isInfinite);
-  const std::uint32_t isNaN = mask(abs > 0x7F800000u);
-  const std::uint32_t nan = 0x7E00u | ((abs >> 13) & 0x3FFu);
-  result = (nan & isNaN) | (result & ~isNaN);
-  return std::uint16_t(sign | result);
-}
-
-inline _Float16 floatToHalf(float x) { return std::bit_cast<_Float16>(floatToHalfBits(x)); }
+/// Single precision to float16 (HalfConversion.h): round to nearest with
+/// ties to even, 65520 and more to infinity, NaN kept with its sign.
+using ::TarselNumerics::floatToHalf;
+using ::TarselNumerics::floatToHalfBits;
 
 /// The correctly rounded conversion of an integer into an 8-bit float or
-/// bfloat16 T, rounding the integer itself (no single-precision step):
-/// 0 gives T's conversion of 0; a magnitude whose leading bit lies above the
-/// exponent of T's greatest finite value, or that rounds past it, gives T's
-/// infinity (the greatest finite value for formats without one) with the
-/// source's sign. Rounding inside the top binade may reach the all-ones
-/// pattern, which is NaN in float8e4m3fn (magnitudes 465 … 495).
+/// bfloat16 T, rounding the integer itself (no single-precision step): the
+/// one rule of NarrowFloat.h (narrowIntegerMagnitude), which T's integer
+/// constructor uses too. 0 gives T's conversion of 0; a magnitude whose
+/// leading bit lies above the exponent of T's greatest finite value, or that
+/// rounds past it, gives T's infinity (the greatest finite value for formats
+/// without one) with the source's sign. Rounding inside the top binade may
+/// reach the all-ones pattern, which is NaN in float8e4m3fn (magnitudes
+/// 465 … 495).
 template <class T, class I> constexpr T integerToNarrowFloat(I value) {
   static_assert(detail::isPlainInteger<I>);
-  constexpr auto F = T::format;
-  constexpr int p = int(F.significandBits);
-  constexpr int E = ::TarselNumerics::detail::float32Exponent(std::bit_cast<float>(F.maxPosBits));
-  constexpr std::uint32_t overflowPattern = ::TarselNumerics::detail::integerOverflowPattern<F>();
-  using U = std::make_unsigned_t<I>;
-  if (value == 0) return T(0.0f);
-  bool negative = false;
-  std::uint64_t m = std::uint64_t(U(value));
-  if constexpr (std::is_signed_v<I>) {
-    if (value < 0) {
-      negative = true;
-      m = std::uint64_t(U(U(0) - U(value)));
-    }
-  }
-  const FloatingPointSign sign = negative ? FloatingPointSign::minus : FloatingPointSign::plus;
-  const auto infinity = [&] {
-    return T::fromBitPattern(typename T::BitPattern(overflowPattern | (negative ? F.signMask() : 0u)));
-  };
-  int e = 63 - std::countl_zero(m);
-  if (e > E) return infinity();
-  std::uint64_t s;
-  if (e <= p) {
-    s = m << (p - e);
-  } else {
-    const int k = e - p;
-    constexpr std::uint64_t keptMask = (std::uint64_t(1) << p) - 1;
-    s = (m >> k) & keptMask;
-    const std::uint64_t r = m & ((std::uint64_t(1) << k) - 1);
-    const std::uint64_t h = std::uint64_t(1) << (k - 1);
-    if (r > h || (r == h && (s & 1))) {
-      if (s == keptMask) {
-        s = 0;
-        ++e;
-        if (e > E) return infinity();
-      } else {
-        ++s;
-      }
-    }
-  }
-  return T::fromBitFields(sign, std::uint32_t(e + F.bias), std::uint32_t(s));
+  return T::fromBitPattern(
+      typename T::BitPattern(::TarselNumerics::detail::narrowIntegerValue<T::format>(value).pattern));
 }
 
 // ---------------------------------------------------------------------------

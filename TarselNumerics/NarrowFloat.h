@@ -350,57 +350,88 @@ struct IntegerNarrowing {
   bool exact;
 };
 
-/// An integer rounded directly to the nearest value of the format (ties to
-/// even, no intermediate single-precision rounding).
-template <NarrowFormat F>
-constexpr IntegerNarrowing narrowInteger(bool negative, unsigned __int128 magnitude) {
-  static_assert(isSupportedFormat<F>());
-  constexpr unsigned M = F.significandBits;
-  if (magnitude == 0) {
-    // Power-of-two formats have no zero; they map it like the float encoder does.
-    if constexpr (F.exponentOnly) return {narrowFloat32<F>(0.0f), false};
-    return {0, true};
-  }
-  if constexpr (F.exponentOnly) {
-    if (negative) return {narrowFloat32<F>(-1.0f), false};
-  }
-  const auto high = std::uint64_t(magnitude >> 64);
-  const auto low = std::uint64_t(magnitude);
-  int topBit = high ? 127 - std::countl_zero(high) : 63 - std::countl_zero(low);
-  unsigned __int128 kept;
-  bool exact = true;
-  if (topBit <= int(M)) {
-    kept = magnitude << (int(M) - topBit);
+/// Position of the highest set bit of a non-zero magnitude (0 for 1).
+template <class U>
+constexpr int highestSetBit(U magnitude) {
+  if constexpr (sizeof(U) > sizeof(std::uint64_t)) {
+    const auto high = std::uint64_t(magnitude >> 64);
+    if (high) return 127 - std::countl_zero(high);
+    return 63 - std::countl_zero(std::uint64_t(magnitude));
   } else {
-    const int shift = topBit - int(M);
-    const unsigned __int128 one = 1;
-    const unsigned __int128 rest = magnitude & ((one << shift) - 1);
-    const unsigned __int128 half = one << (shift - 1);
-    kept = magnitude >> shift;
-    exact = rest == 0;
-    if (rest > half || (rest == half && (kept & 1)))
-      ++kept;
-    if (kept >> (M + 1)) {
-      kept >>= 1;
-      ++topBit;
-    }
+    return 63 - std::countl_zero(std::uint64_t(magnitude));
   }
-  const std::uint32_t sign = negative ? F.signMask() : 0u;
-  const long biased = long(topBit) + F.bias;
-  const std::uint64_t candidate =
-      (std::uint64_t(biased) << M) | (std::uint64_t(kept) & F.significandMask());
-  if (biased > long(F.exponentAllOnes()) || candidate > greatestFinitePattern<F>())
-    return {sign | integerOverflowPattern<F>(), false};
-  return {sign | std::uint32_t(candidate), exact};
 }
 
+/// The one rule of every integer conversion into a narrow format: the
+/// integer constructors of BFloat16, Float8 and Float4 and the cast's
+/// integer loops (CastRules.h, integerToNarrowFloat) all use it. The integer
+/// itself is rounded, without a single-precision step:
+///
+/// 1. 0 gives the format's conversion of 0.0 (+0; the NaN pattern for the
+///    power-of-two format, which has no zero).
+/// 2. Otherwise, with m the magnitude and e the position of its highest set
+///    bit, p the significand bits and E the exponent of the greatest finite
+///    value: e > E gives the overflow pattern (infinity, or the greatest
+///    finite value for formats without one) with the integer's sign.
+/// 3. e <= p is exact: significand m << (p - e), low p bits kept.
+/// 4. Otherwise the low p bits of m >> (e - p) are kept and rounded to
+///    nearest, ties to an even kept significand; a carry out of the
+///    significand raises e, and e > E then overflows as in 2.
+/// 5. The pattern is sign | (e + bias) << p | significand. Formats without a
+///    sign bit drop the sign (a negative integer becomes its magnitude's
+///    value); in a format without infinity the all-ones pattern of the top
+///    binade is its NaN (float8e4m3fn: magnitudes 465 … 495).
+///
+/// For a format without significand bits (float8e8m0fn) every kept
+/// significand is 0, so ties go to the lower power of two (3 gives 2).
+/// `exact` says the pattern's value is the integer itself.
+template <NarrowFormat F, class U>
+constexpr IntegerNarrowing narrowIntegerMagnitude(bool negative, U magnitude) {
+  static_assert(isSupportedFormat<F>());
+  static_assert(std::is_unsigned_v<U> || std::is_same_v<U, unsigned __int128>);
+  constexpr int p = int(F.significandBits);
+  constexpr int E = float32Exponent(floatFromBits(F.maxPosBits));
+  constexpr U keptMask = (U(1) << p) - 1;
+  if (magnitude == 0) return {narrowFloat32<F>(0.0f), !F.exponentOnly};
+  const std::uint32_t sign = negative ? F.signMask() : 0u;
+  const IntegerNarrowing overflow{sign | integerOverflowPattern<F>(), false};
+  int e = highestSetBit(magnitude);
+  if (e > E) return overflow;
+  U kept;
+  bool exact = true;
+  if (e <= p) {
+    kept = (magnitude << (p - e)) & keptMask;
+  } else {
+    const int k = e - p;
+    kept = (magnitude >> k) & keptMask;
+    const U rest = magnitude & ((U(1) << k) - 1);
+    const U half = U(1) << (k - 1);
+    exact = rest == 0;
+    if (rest > half || (rest == half && (kept & 1))) {
+      if (kept == keptMask) {
+        kept = 0;
+        ++e;
+        if (e > E) return overflow;
+      } else {
+        ++kept;
+      }
+    }
+  }
+  const std::uint32_t pattern = sign | (std::uint32_t(e + F.bias) << p) | std::uint32_t(kept);
+  if (isNaNPattern<F>(pattern) || (negative && !F.hasSignBit)) exact = false;
+  return {pattern, exact};
+}
+
+/// The rule above for a value of any integer type (64-bit arithmetic for
+/// types of up to 64 bits).
 template <NarrowFormat F, NarrowFloatInteger I>
 constexpr IntegerNarrowing narrowIntegerValue(I value) {
   using U = std::make_unsigned_t<I>;
+  using Wide = std::conditional_t<(sizeof(I) > sizeof(std::uint64_t)), unsigned __int128, std::uint64_t>;
   if constexpr (std::is_signed_v<I>) {
-    if (value < 0) return narrowInteger<F>(true, (unsigned __int128)(U(0) - U(value)));
+    if (value < 0) return narrowIntegerMagnitude<F>(true, Wide(U(U(0) - U(value))));
   }
-  return narrowInteger<F>(false, (unsigned __int128)U(value));
+  return narrowIntegerMagnitude<F>(false, Wide(U(value)));
 }
 
 // ---------------------------------------------------------------------------
@@ -437,8 +468,9 @@ public:
   explicit constexpr NarrowFloatBase(double value) : NarrowFloatBase(static_cast<float>(value)) {}
   explicit constexpr NarrowFloatBase(long double value) : NarrowFloatBase(static_cast<float>(value)) {}
   explicit constexpr NarrowFloatBase(_Float16 value) : NarrowFloatBase(static_cast<float>(value)) {}
-  /// The nearest value of the format, ties to even, without an intermediate
-  /// single-precision rounding; overflow gives `infinity()`.
+  /// The integer rounded by narrowIntegerMagnitude's rule (the cast's):
+  /// nearest, ties to even, no intermediate single-precision rounding;
+  /// overflow gives `infinity()` with the integer's sign.
   template <NarrowFloatInteger I>
   explicit constexpr NarrowFloatBase(I value) : bits_(Storage(narrowIntegerValue<F>(value).pattern)) {}
 

@@ -66,7 +66,7 @@ void runAdd(benchmark::State &state, std::span<const int64_t> lhsShape,
   const NDArrayView<float> x(std::span<const float>(a), lhsShape, lhsStrides);
   const NDArrayView<float> y(std::span<const float>(b), rhsShape);
   measure(state, [&] {
-    broadcastElementwise(o, [](float p, float q) { return p + q; }, x, y);
+    broadcastElementwise("tarsel.add", o, [](float p, float q) { return p + q; }, x, y);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   });
@@ -108,7 +108,7 @@ void BM_DriverOverPlainLoopDense(benchmark::State &state) {
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
     const auto t1 = Clock::now();
-    broadcastElementwise(o, [](float p, float q) { return p + q; }, x, y);
+    broadcastElementwise("tarsel.add", o, [](float p, float q) { return p + q; }, x, y);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
     const auto t2 = Clock::now();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace TarselRuntime {
 
@@ -44,6 +45,10 @@ public:
 
   /// The typed read view, after the element-type and interleave checks.
   template <class T> NDArrayView<T> view() const { return NDArrayView<T>(view_); }
+  /// The same for a kernel: refusals are KernelErrors naming it.
+  template <class T> NDArrayView<T> view(std::string_view kernelName) const {
+    return NDArrayView<T>(kernelName, view_);
+  }
 
   /// A shared array over the view's memory; the memory stays with its owner,
   /// who must keep it alive while the shared array lives.
@@ -80,6 +85,10 @@ public:
 
   /// The typed writable view, after the element-type and interleave checks.
   template <class T> NDArrayMutableView<T> view() const { return NDArrayMutableView<T>(view_); }
+  /// The same for a kernel: refusals are KernelErrors naming it.
+  template <class T> NDArrayMutableView<T> view(std::string_view kernelName) const {
+    return NDArrayMutableView<T>(kernelName, view_);
+  }
 
   /// The read-only view of the same elements.
   NDArrayRawView readView() const { return NDArrayRawView(view_); }

@@ -1,5 +1,6 @@
 #include "TarselRuntime/Arrays/NDArrayTypedView.h"
 
+#include "TarselRuntime/Support/KernelError.h"
 #include "TarselRuntime/Support/TarselError.h"
 
 #include <string>
@@ -84,22 +85,46 @@ bool scalarTypeMatches(ScalarType scalarType, ElementTypeID id, std::size_t elem
   return scalarType == ScalarType::bool_ && id == ElementTypeID::Bool;
 }
 
-void checkElementTypeMatches(ScalarType scalarType, ElementTypeID id, std::size_t elementSize) {
+namespace {
+
+/// The refusal text of a mismatch; none when the types match.
+std::optional<std::string> elementTypeMismatch(ScalarType scalarType, ElementTypeID id,
+                                               std::size_t elementSize) {
   if (scalarTypeMatches(scalarType, id, elementSize))
-    return;
+    return std::nullopt;
   // int128 and uint128 have no element type; their own name stands in.
   std::optional<ElementTypeID> expected = elementType(scalarType);
   std::string message = "Type ";
   message += elementTypeName(id);
   message += " does not match scalar type ";
   message += expected ? elementTypeName(*expected) : TarselNumerics::name(scalarType);
-  throw TarselError::invalidValue(std::move(message));
+  return message;
+}
+
+constexpr const char *nonTrivialInterleave =
+    "Raw view must have trivial interleave to be converted to typed view";
+
+} // namespace
+
+void checkElementTypeMatches(ScalarType scalarType, ElementTypeID id, std::size_t elementSize) {
+  if (std::optional<std::string> message = elementTypeMismatch(scalarType, id, elementSize))
+    throw TarselError::invalidValue(std::move(*message));
+}
+
+void checkElementTypeMatches(std::string_view kernelName, ScalarType scalarType, ElementTypeID id,
+                             std::size_t elementSize) {
+  if (std::optional<std::string> message = elementTypeMismatch(scalarType, id, elementSize))
+    throw KernelError::invalidParameters(std::string(kernelName), std::move(*message));
 }
 
 void checkTypedViewInterleave(const NDArrayUnownedView &view) {
   if (!view.hasTrivialInterleave())
-    throw TarselError::invalidValue(
-        "Raw view must have trivial interleave to be converted to typed view");
+    throw TarselError::invalidValue(nonTrivialInterleave);
+}
+
+void checkTypedViewInterleave(std::string_view kernelName, const NDArrayUnownedView &view) {
+  if (!view.hasTrivialInterleave())
+    throw KernelError::invalidParameters(std::string(kernelName), nonTrivialInterleave);
 }
 
 } // namespace TarselRuntime

@@ -3,6 +3,11 @@
 // and write) over the same non-owning record as the raw views. T is checked
 // against the view's scalar type when a typed view is made; typed access uses
 // plain strides, so views over interleaved layouts are refused as well.
+//
+// The checks refuse with TarselError (invalidValue) for arrays used outside
+// kernels; the forms that take a kernel's name (the constructors and raw
+// views' `view<T>(kernelName)`) refuse with the same texts as a KernelError
+// (invalidParameters) naming that kernel, so kernels need no pre-check.
 
 #include "TarselNumerics/BFloat16.h"
 #include "TarselNumerics/Complex.h"
@@ -45,11 +50,18 @@ std::optional<ElementTypeID> elementType(ScalarType scalarType);
 /// size, or Bool over `bool`. int128 and uint128 match nothing.
 bool scalarTypeMatches(ScalarType scalarType, ElementTypeID id, std::size_t elementSize);
 
-/// Refuses a mismatch with "Type <T> does not match scalar type <E>".
+/// Refuses a mismatch with "Type <T> does not match scalar type <E>"
+/// (TarselError, invalidValue).
 void checkElementTypeMatches(ScalarType scalarType, ElementTypeID id, std::size_t elementSize);
+/// The same check for a kernel: KernelError(kernelName, invalidParameters).
+void checkElementTypeMatches(std::string_view kernelName, ScalarType scalarType, ElementTypeID id,
+                             std::size_t elementSize);
 
-/// Refuses a view with an interleave factor other than 1.
+/// Refuses a view with an interleave factor other than 1 ("Raw view must
+/// have trivial interleave to be converted to typed view"; TarselError).
 void checkTypedViewInterleave(const NDArrayUnownedView &view);
+/// The same check for a kernel: KernelError(kernelName, invalidParameters).
+void checkTypedViewInterleave(std::string_view kernelName, const NDArrayUnownedView &view);
 
 /// Maps a C++ element type to its scalar type and element type. Types not
 /// listed have no typed views.
@@ -105,6 +117,14 @@ template <class T> const NDArrayUnownedView &checkedTypedView(const NDArrayUnown
   checkTypedViewInterleave(view);
   return view;
 }
+/// The same checks for a kernel, refused with a KernelError naming it.
+template <class T>
+const NDArrayUnownedView &checkedTypedView(std::string_view kernelName,
+                                           const NDArrayUnownedView &view) {
+  checkElementTypeMatches(kernelName, view.scalarType(), ScalarElementType<T>::id, sizeof(T));
+  checkTypedViewInterleave(kernelName, view);
+  return view;
+}
 
 /// A checked view over the elements of a typed span.
 template <class T>
@@ -139,6 +159,9 @@ public:
   /// is not trivial.
   explicit NDArrayView(NDArrayUnownedView view)
       : NDArrayViewBase(detail::checkedTypedView<T>(view)) {}
+  /// The same view made for a kernel: refusals are KernelErrors naming it.
+  NDArrayView(std::string_view kernelName, NDArrayUnownedView view)
+      : NDArrayViewBase(detail::checkedTypedView<T>(kernelName, view)) {}
   /// A view over a span of T; empty strides mean dense row-major strides.
   NDArrayView(std::span<const T> span, std::span<const int64_t> shape,
               std::span<const int64_t> strides = {})
@@ -171,6 +194,9 @@ public:
 
   explicit NDArrayMutableView(NDArrayUnownedView view)
       : NDArrayViewBase(detail::checkedTypedView<T>(view)) {}
+  /// The same view made for a kernel: refusals are KernelErrors naming it.
+  NDArrayMutableView(std::string_view kernelName, NDArrayUnownedView view)
+      : NDArrayViewBase(detail::checkedTypedView<T>(kernelName, view)) {}
   NDArrayMutableView(std::span<T> span, std::span<const int64_t> shape,
                      std::span<const int64_t> strides = {})
       : NDArrayMutableView(detail::viewOverSpan<T>(reinterpret_cast<std::byte *>(span.data()),

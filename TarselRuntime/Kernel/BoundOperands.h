@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,10 @@ public:
   /// match the array's scalar type.
   template <class T> NDArrayView<T> tensorView(int64_t position) const {
     return operands_.rawTensorView(position).template view<T>();
+  }
+  /// The same for a kernel: a mismatch is a KernelError naming it.
+  template <class T> NDArrayView<T> tensorView(std::string_view kernelName, int64_t position) const {
+    return operands_.rawTensorView(position).template view<T>(kernelName);
   }
   NDArrayRawView rawTensorView(int64_t position) const { return operands_.rawTensorView(position); }
   /// The object of a custom register.
@@ -88,6 +93,11 @@ public:
   /// needs a matching element type and a trivial interleave.
   template <class T> NDArrayMutableView<T> _mutableTensorView(int64_t position) const {
     return operands_.mutableRawTensorView(position).template view<T>();
+  }
+  /// The same for a kernel: refusals are KernelErrors naming it.
+  template <class T>
+  NDArrayMutableView<T> _mutableTensorView(std::string_view kernelName, int64_t position) const {
+    return operands_.mutableRawTensorView(position).template view<T>(kernelName);
   }
   NDArrayMutableRawView _mutableRawTensorView(int64_t position) const {
     return operands_.mutableRawTensorView(position);

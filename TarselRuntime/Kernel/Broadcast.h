@@ -16,7 +16,13 @@
 //   output's shape it runs one flat loop; otherwise it merges dimensions that
 //   step through memory as one and runs a strided inner loop whose shape (unit
 //   stride, stride 0 or general) is fixed at compile time, in small
-//   fixed-size blocks so that the compiler vectorizes the arithmetic.
+//   fixed-size blocks so that the compiler vectorizes the arithmetic. An
+//   input whose bytes overlap the output's, other than one that is the
+//   output's own elements index for index, is first copied to a dense
+//   scratch run, so the results are those of separate storage.
+//
+// Every refusal is a KernelError (invalidParameters) naming the kernel the
+// caller passes in, so a kernel needs no pre-check of its own.
 
 #include "TarselNumerics/ScalarType.h"
 #include "TarselRuntime/Arrays/BitPacking.h"
@@ -38,6 +44,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace TarselRuntime {
 
@@ -50,27 +57,32 @@ DimensionArray broadcastShapes(std::string_view kernelName, std::span<const int6
 
 /// The strides that stretch (shape, strides) to `targetShape`: 0 for leading
 /// dimensions the shape lacks and for dimensions of extent 1 that the target
-/// widens, the source's stride elsewhere. Refused with TarselError
-/// (invalidValue) when the target has the lower rank or a dimension is
-/// neither equal nor 1 ("Cannot broadcast dim <i> to <extent>").
-DimensionArray broadcastStrides(std::span<const int64_t> shape, std::span<const int64_t> strides,
+/// widens, the source's stride elsewhere. Refused with
+/// KernelError(kernelName, invalidParameters) when the target has the lower
+/// rank ("Cannot broadcast shape [2, 3] to shape [3] of lower rank") or a
+/// dimension is neither equal nor 1 ("Cannot broadcast dim <i> to
+/// <extent>").
+DimensionArray broadcastStrides(std::string_view kernelName, std::span<const int64_t> shape,
+                                std::span<const int64_t> strides,
                                 std::span<const int64_t> targetShape);
 
 /// The view with its shape replaced by `targetShape` and its strides by the
 /// stretching strides; storage, scalar type and shared box are the source's.
 /// The interleave becomes all 1 at the target rank, so a source with a
 /// non-trivial interleave is refused ("Raw view must have trivial interleave
-/// to be converted to typed view"): its placement cannot be stretched.
-NDArrayUnownedView broadcastView(const NDArrayUnownedView &view,
+/// to be converted to typed view"): its placement cannot be stretched. Every
+/// refusal is a KernelError naming `kernelName`.
+NDArrayUnownedView broadcastView(std::string_view kernelName, const NDArrayUnownedView &view,
                                  std::span<const int64_t> targetShape);
 
 /// Runs `body` with the typed view of `view` stretched to `targetShape` and
 /// returns its result. Nothing is copied or written. The element type is
-/// checked as for every typed view.
+/// checked as for every typed view made for a kernel (KernelError naming
+/// `kernelName`).
 template <class T, class Body>
-decltype(auto) withBroadcastView(const NDArrayRawView &view, std::span<const int64_t> targetShape,
-                                 Body &&body) {
-  const NDArrayView<T> typed(broadcastView(view._view(), targetShape));
+decltype(auto) withBroadcastView(std::string_view kernelName, const NDArrayRawView &view,
+                                 std::span<const int64_t> targetShape, Body &&body) {
+  const NDArrayView<T> typed(kernelName, broadcastView(kernelName, view._view(), targetShape));
   return std::forward<Body>(body)(typed);
 }
 
@@ -82,7 +94,10 @@ namespace detail {
 /// strides (0 on stretched dimensions). Operand 0 is the output.
 class BroadcastLoopNest {
 public:
-  BroadcastLoopNest(std::span<const NDArrayUnownedView *const> operands);
+  /// Refuses an operand that does not stretch to the output's shape with a
+  /// KernelError naming `kernelName`.
+  BroadcastLoopNest(std::string_view kernelName,
+                    std::span<const NDArrayUnownedView *const> operands);
   BroadcastLoopNest(const BroadcastLoopNest &) = delete;
   BroadcastLoopNest &operator=(const BroadcastLoopNest &) = delete;
 
@@ -109,6 +124,34 @@ private:
 /// Whether every operand is dense and has the output's shape, so the
 /// elements pair up one to one in memory order.
 bool allDenseWithSameShape(std::span<const NDArrayUnownedView *const> operands);
+
+/// Whether the bytes of `input` overlap those of `output` other than as the
+/// output's own elements: an input is left alone when its byte range is
+/// separate from the output's, or when, stretched to the output's shape, it
+/// places every element exactly where the output places the element of the
+/// same index (same start, same element width, same strides on every
+/// dimension the output steps through, and no two output elements in one
+/// place), so that each element is read before the same element is written
+/// and is written by nothing else.
+/// An input that does not stretch to the output is left alone too: the
+/// driver refuses it afterwards.
+bool needsSeparateCopy(const NDArrayUnownedView &output, const NDArrayUnownedView &input);
+
+/// Dense scratch copies of inputs that overlap the output; the copies live
+/// as long as this object.
+class InputCopies {
+public:
+  InputCopies() = default;
+  InputCopies(const InputCopies &) = delete;
+  InputCopies &operator=(const InputCopies &) = delete;
+
+  /// `input` itself unless needsSeparateCopy; otherwise a view over a dense
+  /// copy of its elements (its own shape, row-major).
+  NDArrayUnownedView separated(const NDArrayUnownedView &output, const NDArrayUnownedView &input);
+
+private:
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+};
 
 /// Reads an element by its bytes. Booleans are read as "byte is not zero",
 /// so storage holding other byte values never produces an invalid bool.
@@ -153,9 +196,9 @@ template <class... Ts> constexpr int64_t blockLength() {
 
 /// One inner run of n elements, in blocks of B whose iterations the compiler
 /// may run as vector operations: no element of a block depends on another,
-/// since the output is either separate from the inputs or one of them exactly
-/// (each element is read before the same element is written). The tail runs
-/// one element at a time.
+/// since the driver has made every input either separate from the output or
+/// the output's own elements exactly (each element is read before the same
+/// element is written). The tail runs one element at a time.
 template <Step OutStep, Step... InSteps, class Op, class TOut, class... Ins, std::size_t... I>
 inline void runDirect(Steps<OutStep, InSteps...>, std::index_sequence<I...>, Op &op, TOut *out,
                       int64_t outStride, int64_t n, const std::tuple<const Ins *...> &in,
@@ -289,15 +332,13 @@ template <class T> bool isDirectlyAddressable(const NDArrayUnownedView &view) {
 
 } // namespace detail
 
-/// out[i] = op(ins[i]...) for every index i of the output's shape, each
-/// input stretched to that shape as broadcastView does (refused the same
-/// way when it does not fit). The op's result is converted to TOut. Inputs
-/// are read before the element they pair with is written, so an input may be
-/// the output itself.
+namespace detail {
+
+/// The driver proper, for inputs that are separate from the output or its
+/// own elements exactly.
 template <class TOut, class Op, class... Ins>
-void broadcastElementwise(const NDArrayMutableView<TOut> &out, Op &&op,
-                          const NDArrayView<Ins> &...ins) {
-  static_assert(sizeof...(Ins) >= 1, "an elementwise call has at least one input");
+void runElementwise(std::string_view kernelName, const NDArrayMutableView<TOut> &out, Op &op,
+                    const NDArrayView<Ins> &...ins) {
   constexpr std::size_t N = sizeof...(Ins) + 1;
   const std::array<const NDArrayUnownedView *, N> operands{&out._view(), &ins._view()...};
 
@@ -321,7 +362,7 @@ void broadcastElementwise(const NDArrayMutableView<TOut> &out, Op &&op,
     return;
   }
 
-  detail::BroadcastLoopNest nest(operands);
+  detail::BroadcastLoopNest nest(kernelName, operands);
   if (nest.isEmpty())
     return;
   const std::size_t inner = nest.rank() - 1;
@@ -365,6 +406,28 @@ void broadcastElementwise(const NDArrayMutableView<TOut> &out, Op &&op,
     });
   };
   detail::dispatchSteps<N>(steps.data(), run);
+}
+
+} // namespace detail
+
+/// out[i] = op(ins[i]...) for every index i of the output's shape, each
+/// input stretched to that shape as broadcastView does (refused the same
+/// way, a KernelError naming `kernelName`, when it does not fit). The op's
+/// result is converted to TOut. The results are those of separate storage
+/// whatever the inputs share with the output: an input may be the output
+/// itself, and an input that partly overlaps it is copied to a scratch run
+/// before the first element is written.
+template <class TOut, class Op, class... Ins>
+void broadcastElementwise(std::string_view kernelName, const NDArrayMutableView<TOut> &out, Op &&op,
+                          const NDArrayView<Ins> &...ins) {
+  static_assert(sizeof...(Ins) >= 1, "an elementwise call has at least one input");
+  if ((detail::needsSeparateCopy(out._view(), ins._view()) || ...)) {
+    detail::InputCopies copies;
+    detail::runElementwise(kernelName, out, op,
+                           NDArrayView<Ins>(kernelName, copies.separated(out._view(), ins._view()))...);
+    return;
+  }
+  detail::runElementwise(kernelName, out, op, ins...);
 }
 
 } // namespace TarselRuntime

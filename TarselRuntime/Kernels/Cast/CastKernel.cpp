@@ -8,6 +8,7 @@
 #include "TarselRuntime/Program/OperandType.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -47,6 +48,22 @@ std::byte *denseStart(const NDArrayUnownedView &view) {
   if (!start || reinterpret_cast<std::uintptr_t>(start) % elementAlignment(view.scalarType()) != 0)
     return nullptr;
   return start;
+}
+
+/// Whether converting the dense run at `input` straight into the dense run
+/// at `output` could overwrite an element before it is read: their bytes
+/// overlap, and the output is not the input's own elements (same start and
+/// element width, whole bytes), which the forward loop reads and writes one
+/// by one in place.
+bool mustConvertThroughScratch(const std::byte *input, ScalarType s, const std::byte *output,
+                               ScalarType d, int64_t count) {
+  const std::less<const std::byte *> before;
+  const bool separate = !before(input, output + denseByteCount(d, count)) ||
+                        !before(output, input + denseByteCount(s, count));
+  if (separate)
+    return false;
+  return !(input == output && TarselNumerics::bitCount(s) == TarselNumerics::bitCount(d) &&
+           !TarselNumerics::isSubByte(s));
 }
 
 /// Scratch storage for one dense run of `count` elements of `type`
@@ -110,10 +127,12 @@ void routeCast(const NDArrayRawView &source, const NDArrayMutableRawView &destin
   if (!loop)
     fail(unsupportedCastMessage(s, d));
 
+  // One size rule for every output layout: the output holds exactly the
+  // input's elements (element i of the one becomes element i of the other).
   const int64_t count = source.scalarCount();
   const int64_t capacity = destination.scalarCount();
-  if (capacity < count)
-    fail("Expected the output to hold at least " + std::to_string(count) + " elements, but it holds " +
+  if (capacity != count)
+    fail("Expected the output to hold " + std::to_string(count) + " elements, but it holds " +
          std::to_string(capacity) + ".");
   if (count == 0)
     return;
@@ -123,21 +142,23 @@ void routeCast(const NDArrayRawView &source, const NDArrayMutableRawView &destin
   // The loops read a dense, aligned run: copy any other input layout into one.
   std::optional<DenseRun> sourceRun;
   const std::byte *input = denseStart(source._view());
-  if (!input) {
+  std::byte *output = denseStart(destination._view());
+  // An input that the dense output overlaps (a compiler that reuses buffers
+  // makes such programs) is copied first too, so no element is overwritten
+  // before it is read.
+  if (!input || (output && mustConvertThroughScratch(input, s, output, d, count))) {
     sourceRun.emplace(s, count);
     sourceRun->view().copyElements(source);
     input = sourceRun->data();
   }
 
-  // A dense output takes elements 0 … count − 1 directly; any other layout
-  // receives them from a dense run, element for element.
-  if (std::byte *output = denseStart(destination._view())) {
+  // A dense output takes its elements directly; any other layout receives
+  // them from a dense run, element for element (the input is read in full
+  // before the first output element is written).
+  if (output) {
     loop(input, output, count);
     return;
   }
-  if (capacity != count)
-    fail("Expected the output to hold " + std::to_string(count) + " elements, but it holds " +
-         std::to_string(capacity) + ".");
   DenseRun outputRun(d, count);
   loop(input, outputRun.data(), count);
   NDArrayMutableRawView target = destination;

@@ -14,7 +14,10 @@
 // The conversion loops read and write dense runs of elements. An input of
 // any other layout (sliced, transposed, broadcast, interleaved, or not
 // aligned for its element type) is copied to a dense run first; an output
-// of another layout receives its elements through a dense run as well.
+// of another layout receives its elements through a dense run as well. An
+// input whose bytes a dense output overlaps is copied to a dense run first
+// too (unless the output is the input's own elements, same start and
+// width), so every conversion gives the values of separate storage.
 
 #include "TarselRuntime/Arrays/NDArrayRawView.h"
 #include "TarselRuntime/Kernel/Callable.h"
@@ -58,8 +61,11 @@ void castTypeInference(Kernel::InputTypes inputs, Kernel::OutputTypes outputs,
 /// "Casting from <s> to <d> is not supported." (the source named by its
 /// element type, e.g. "Float", when it is a byte-sized integer or a
 /// floating-point type and only the destination lacks a conversion; both
-/// by case name otherwise), and an output holding fewer elements than the
-/// input. Nothing is written when it refuses.
+/// by case name otherwise), and an output that does not hold exactly the
+/// input's element count, whatever its layout ("Expected the output to hold
+/// <n> elements, but it holds <m>."). Nothing is written when it refuses.
+/// Input and output may share storage in any way; the result is that of
+/// separate storage.
 void routeCast(const NDArrayRawView &source, const NDArrayMutableRawView &destination);
 
 /// The text of the refusal of an unsupported pair.

@@ -1,6 +1,7 @@
 #include "TarselRuntime/Kernels/Cast/CastLoops.h"
 
 #include "TarselNumerics/CastRules.h"
+#include "TarselNumerics/HalfConversion.h"
 #include "TarselRuntime/Arrays/BitPacking.h"
 
 #include <array>
@@ -8,10 +9,6 @@
 #include <functional>
 #include <type_traits>
 #include <utility>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace TarselRuntime::Cast {
 
@@ -63,24 +60,6 @@ template <class In, class Out> constexpr int64_t blockLength() {
   return 16 / narrowest < 8 ? 8 : int64_t(16 / narrowest);
 }
 
-#if defined(__x86_64__)
-/// The processor's own single-to-half conversion (round to nearest even,
-/// overflow to infinity, NaN kept quiet with its sign and upper payload),
-/// bit for bit the rule of floatToHalfBits, four elements at a time.
-__attribute__((target("f16c"))) int64_t floatToHalfByProcessor(const float *in, _Float16 *out, int64_t count) {
-  int64_t i = 0;
-  for (; i + 4 <= count; i += 4)
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i),
-                     _mm_cvtps_ph(_mm_loadu_ps(in + i), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-  return i;
-}
-
-bool processorConvertsHalves() {
-  static const bool supported = __builtin_cpu_supports("f16c");
-  return supported;
-}
-#endif
-
 template <ScalarType S, ScalarType D>
 void castRun(const std::byte *source, std::byte *destination, int64_t count) {
   using In = ScalarStorageType<S>;
@@ -95,12 +74,13 @@ void castRun(const std::byte *source, std::byte *destination, int64_t count) {
     const bool disjoint = !before(source, destination + storageBytes(D, count)) ||
                           !before(destination, source + storageBytes(S, count));
     int64_t i = 0;
-#if defined(__x86_64__)
     if constexpr (S == ScalarType::float32 && D == ScalarType::float16) {
-      if (disjoint && processorConvertsHalves())
-        i = floatToHalfByProcessor(in, out, count);
+      if (disjoint) {
+        // The shared fast conversion (the processor's where it has one).
+        TarselNumerics::convertFloatsToHalves(in, out, static_cast<std::size_t>(count));
+        return;
+      }
     }
-#endif
     if (disjoint) {
       // Separate storage: fixed-size blocks whose elements are independent,
       // so the compiler runs each block as vector operations.

@@ -1,6 +1,6 @@
 // The built-in kernel table: which entry answers a name in each mode.
 
-#include "tests/unit/TarselKernels/Cast/CastTestSupport.h"
+#include "tests/unit/TarselKernels/KernelTestSupport.h"
 
 #include "TarselRuntime/Kernel/KernelLibrary.h"
 #include "TarselRuntime/Kernels/BuiltinKernelTable.h"
@@ -13,9 +13,33 @@
 
 namespace {
 
-using namespace CastTests;
+using namespace KernelTests;
 using TarselRuntime::BuiltinKernelResolver;
 using TarselRuntime::Callable;
+
+/// The symbols the table is asked about.
+struct TableProgram {
+  ProgramPointer program;
+  uint32_t castValue = 0; // _MVtarsel.cast
+  uint32_t castType = 0;  // _MTtarsel.cast
+  uint32_t longerName = 0;
+  uint32_t otherName = 0;
+  uint32_t unknownName = 0;
+};
+
+const TableProgram &tableProgram() {
+  static const TableProgram p = [] {
+    const KernelSymbolProgram built = programWithKernelSymbols(
+        {"_MVtarsel.cast", "_MTtarsel.cast", "_MVtarsel.castx", "_MVtarsel.add", "_MVtarsel.no_such_op"});
+    return TableProgram{built.program, built.symbols[0], built.symbols[1], built.symbols[2], built.symbols[3],
+                        built.symbols[4]};
+  }();
+  return p;
+}
+
+TarselRuntime::Kernel::ResolutionContext contextOf(uint32_t symbol, Mode mode) {
+  return resolutionContext(tableProgram().program, symbol, mode);
+}
 
 /// Which variant of the cast a callable is: only the fast one accepts an
 /// empty int3 array.
@@ -23,36 +47,27 @@ std::string castVariant(const std::optional<Callable> &callable) {
   if (!callable)
     return "none";
   std::vector<std::byte> in(1), out(1);
-  std::vector<TarselRuntime::Register> bank{
-      TarselRuntimeTests::arrayOperand(arrayOver(in, ScalarType::int3, {0})),
-      TarselRuntimeTests::arrayOperand(arrayOver(out, ScalarType::float32, {0}))};
-  const std::vector<uint32_t> inputs{0}, outputs{1};
-  const std::string refusal = castRefusal([&] {
-    callable->invoke(TarselRuntime::InvocationContext{
-        .registers = bank,
-        .memoryContext = std::nullopt,
-        .inputIndices = inputs,
-        .outputIndices = outputs,
-        .symbol = TarselRuntime::KernelSymbol(castProgram().program, castProgram().value),
-        .profiler = {},
-        .intermediateLogger = {}});
+  std::vector<TarselRuntime::Register> bank{arrayRegister(arrayOver(in, ScalarType::int3, {0})),
+                                            arrayRegister(arrayOver(out, ScalarType::float32, {0}))};
+  const std::string refusal = kernelRefusal("tarsel.cast", [&] {
+    invoke(*callable, tableProgram().program, tableProgram().castValue, bank, {0}, {1});
   });
   return refusal == "no error" ? "fast" : "reference";
 }
 
 TEST(BuiltinKernelTableTest, TheModeChoosesTheCastVariant) {
-  const uint32_t cast = castProgram().value;
-  EXPECT_EQ(castVariant(TarselRuntime::resolveBuiltinKernel(resolutionContext(cast, Mode::fast))), "fast");
-  EXPECT_EQ(castVariant(TarselRuntime::resolveBuiltinKernel(resolutionContext(cast, Mode::reference))), "reference");
+  const uint32_t cast = tableProgram().castValue;
+  EXPECT_EQ(castVariant(TarselRuntime::resolveBuiltinKernel(contextOf(cast, Mode::fast))), "fast");
+  EXPECT_EQ(castVariant(TarselRuntime::resolveBuiltinKernel(contextOf(cast, Mode::reference))), "reference");
   // The library handed to call tables asks the same lists.
-  EXPECT_EQ(castVariant(TarselRuntime::resolveLibraryKernel(resolutionContext(cast, Mode::fast), TarselRuntime::builtinKernelLibrary())), "fast");
-  EXPECT_EQ(castVariant(TarselRuntime::resolveLibraryKernel(resolutionContext(cast, Mode::reference), TarselRuntime::builtinKernelLibrary())), "reference");
+  EXPECT_EQ(castVariant(TarselRuntime::resolveLibraryKernel(contextOf(cast, Mode::fast), TarselRuntime::builtinKernelLibrary())), "fast");
+  EXPECT_EQ(castVariant(TarselRuntime::resolveLibraryKernel(contextOf(cast, Mode::reference), TarselRuntime::builtinKernelLibrary())), "reference");
   // The fast list alone answers whatever the context's mode.
-  EXPECT_EQ(castVariant(TarselRuntime::resolveFastKernel(resolutionContext(cast, Mode::reference))), "fast");
+  EXPECT_EQ(castVariant(TarselRuntime::resolveFastKernel(contextOf(cast, Mode::reference))), "fast");
 }
 
 TEST(BuiltinKernelTableTest, TheCastHoldsFastPositionZeroAndReferencePositionSeven) {
-  const auto context = resolutionContext(castProgram().value, Mode::fast);
+  const auto context = contextOf(tableProgram().castValue, Mode::fast);
   const auto fast = TarselRuntime::fastKernelResolvers();
   const auto reference = TarselRuntime::builtinKernelResolvers();
   for (std::size_t i = 0; i < fast.size(); ++i)
@@ -62,19 +77,19 @@ TEST(BuiltinKernelTableTest, TheCastHoldsFastPositionZeroAndReferencePositionSev
 }
 
 TEST(BuiltinKernelTableTest, UnclaimedNamesResolveToNothing) {
-  const CastProgram &p = castProgram();
+  const TableProgram &p = tableProgram();
   for (uint32_t symbol : {p.otherName, p.unknownName, p.longerName})
     for (Mode mode : {Mode::fast, Mode::reference})
-      EXPECT_FALSE(TarselRuntime::resolveBuiltinKernel(resolutionContext(symbol, mode)));
+      EXPECT_FALSE(TarselRuntime::resolveBuiltinKernel(contextOf(symbol, mode)));
 }
 
 TEST(BuiltinKernelTableTest, EntryThreeNeverAnswers) {
-  const CastProgram &p = castProgram();
+  const TableProgram &p = tableProgram();
   const BuiltinKernelResolver entry = TarselRuntime::builtinKernelResolvers()[3];
-  for (uint32_t symbol : {p.value, p.type, p.otherName, p.unknownName})
+  for (uint32_t symbol : {p.castValue, p.castType, p.otherName, p.unknownName})
     for (Mode mode : {Mode::fast, Mode::reference}) {
-      EXPECT_FALSE(entry(resolutionContext(symbol, mode)));
-      EXPECT_FALSE(TarselRuntime::unresolvableKernelEntry(resolutionContext(symbol, mode)));
+      EXPECT_FALSE(entry(contextOf(symbol, mode)));
+      EXPECT_FALSE(TarselRuntime::unresolvableKernelEntry(contextOf(symbol, mode)));
     }
 }
 

@@ -242,22 +242,26 @@ TEST(Float8, WiderSourcesGoThroughSinglePrecision) {
   EXPECT_EQ(Float8E4M3FN(Float8E5M2(1.5f)).bitPattern(), 0x3C);
 }
 
-// The nearest finite value of a signed format to an integer, ties to even, with
-// overflow to `infinity()` when the nearest value lies beyond the greatest
-// finite one.
+// The nearest value of a signed format to an integer by the cast's rule
+// (Part 6.102): the patterns' formula values continued past the greatest
+// finite one, ties to the even pattern. The pattern just past the greatest
+// finite one is the NaN pattern in a format without infinity (E4M3FN's 0x7F,
+// "480": magnitudes 465 … 495); anything beyond gives `infinity()`.
 template <class Spec>
 std::uint8_t referenceFromInteger(long n) {
   using R = Reference<Spec>;
   const bool negative = n < 0;
   const double magnitude = std::fabs(double(n));
   unsigned best = 0;
-  for (unsigned p = 1; p <= unsigned(R::greatest) + 1; ++p) {
+  for (unsigned p = 1; p <= unsigned(R::greatest) + 2; ++p) {
     const double d = std::fabs(formulaValue(R::E, R::M, R::bias, p) - magnitude);
     const double bestD = std::fabs(formulaValue(R::E, R::M, R::bias, best) - magnitude);
     if (d < bestD || (d == bestD && (p & 1) == 0)) best = p;
   }
-  if (best > R::greatest) return Float8<Spec>::infinity().bitPattern() | (negative ? 0x80 : 0);
-  return std::uint8_t(best | (negative && best != 0 ? 0x80 : 0));
+  const std::uint8_t sign = negative ? 0x80 : 0;
+  if (best == unsigned(R::greatest) + 1 && !Float8<Spec>::format.hasInfinity) return std::uint8_t(best | sign);
+  if (best > R::greatest) return Float8<Spec>::infinity().bitPattern() | sign;
+  return std::uint8_t(best | (best != 0 ? sign : 0));
 }
 
 TYPED_TEST(Float8SignedFormats, IntegersRoundDirectlyToTheNearestValue) {
@@ -284,16 +288,25 @@ TEST(Float8, IntegerConversionsAndLiteralsDiffer) {
   EXPECT_FALSE(Float8E4M3FN::exactly(449).has_value());
   EXPECT_EQ(Float8E4M3FN::exactly(0)->bitPattern(), 0x00);
 
-  // The unsigned power-of-two format: ties go up, as in its float encoder;
-  // zero and negative integers map as the encoder maps 0.0 and negative values.
+  // E4M3FN's top binade reaches the NaN pattern, as the cast's rule does.
+  EXPECT_EQ(Float8E4M3FN(464).bitPattern(), 0x7E);
+  EXPECT_EQ(Float8E4M3FN(470).bitPattern(), 0x7F);
+  EXPECT_EQ(Float8E4M3FN(-495).bitPattern(), 0xFF);
+  EXPECT_EQ(Float8E4M3FN(496).bitPattern(), 0x7E);
+  EXPECT_FALSE(Float8E4M3FN::exactly(480).has_value());
+
+  // The unsigned power-of-two format, by the cast's rule: its kept
+  // significand is always 0 (even), so ties go to the lower power of two;
+  // zero maps as the encoder maps 0.0, a negative integer as its magnitude.
   struct Case {
     long value;
     std::uint8_t expected;
     bool exact;
   };
   const Case cases[] = {
-      {1, 0x7F, true}, {2, 0x80, true}, {3, 0x81, false}, {5, 0x81, false}, {6, 0x82, false},
-      {0, 0xFF, false}, {-4, 0x00, false}, {std::numeric_limits<long>::max(), 0xBE, false},
+      {1, 0x7F, true},   {2, 0x80, true},    {3, 0x80, false},  {5, 0x81, false},
+      {6, 0x81, false},  {7, 0x82, false},   {0, 0xFF, false},  {-4, 0x81, false},
+      {-8, 0x82, false}, {std::numeric_limits<long>::max(), 0xBE, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

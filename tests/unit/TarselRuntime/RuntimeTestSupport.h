@@ -10,6 +10,7 @@
 #include "TarselRuntime/Arrays/SharedNDArray.h"
 #include "TarselRuntime/Kernel/Operand.h"
 #include "TarselRuntime/Program/ProgramFileError.h"
+#include "TarselRuntime/Support/KernelError.h"
 #include "TarselRuntime/Support/TarselError.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TarselRuntimeTests {
@@ -55,6 +57,25 @@ std::string refusalText(auto &&body, typename Error::Kind kind, const char *erro
 std::string refusal(auto &&body) {
   return detail::refusalText<TarselRuntime::TarselError>(
       body, TarselRuntime::TarselError::Kind::invalidValue, "TarselError");
+}
+
+/// Runs `body`, which must throw KernelError (invalidParameters) naming
+/// `kernelName`, and returns its detail message; fails the test when it
+/// throws nothing, another error, or names another kernel.
+std::string kernelRefusal(std::string_view kernelName, auto &&body) {
+  try {
+    body();
+  } catch (const TarselRuntime::KernelError &error) {
+    EXPECT_EQ(error.kernelName(), kernelName);
+    const std::string *message = error.invalidParametersMessage();
+    EXPECT_NE(message, nullptr) << error.what();
+    return message ? *message : std::string();
+  } catch (const std::exception &error) {
+    ADD_FAILURE() << "not a KernelError: " << error.what();
+    return {};
+  }
+  ADD_FAILURE() << "no KernelError was thrown";
+  return {};
 }
 
 /// Runs `body` and expects a TarselError with exactly `message`.

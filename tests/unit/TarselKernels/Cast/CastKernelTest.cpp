@@ -297,26 +297,57 @@ TEST(CastKernelTest, AnOutputSmallerThanTheInputIsRefusedUntouched) {
     EXPECT_EQ(castRefusal([&] {
                 castArrays(arrayOver(in, ScalarType::float32, {4}), arrayOver(out, ScalarType::float32, {3}), mode);
               }),
-              "Expected the output to hold at least 4 elements, but it holds 3.");
+              "Expected the output to hold 4 elements, but it holds 3.");
     EXPECT_EQ(out, std::vector<std::byte>(12, std::byte{0x5A}));
   }
 }
 
-TEST(CastKernelTest, ALargerOutputTakesTheFirstElementsOnlyWhenDense) {
-  // A dense output of 3: elements 0 and 1 are written, element 2 is kept.
-  std::vector<std::byte> in = bytesOf<float>({1, 2});
-  std::vector<std::byte> out(12, std::byte{0x5A});
-  castArrays(arrayOver(in, ScalarType::float32, {2}), arrayOver(out, ScalarType::float32, {3}));
-  EXPECT_EQ(valuesIn<float>(out)[0], 1.0f);
-  EXPECT_EQ(valuesIn<float>(out)[1], 2.0f);
-  EXPECT_EQ(std::vector<std::byte>(out.begin() + 8, out.end()), std::vector<std::byte>(4, std::byte{0x5A}));
-  // A strided one must hold exactly the input's elements.
-  std::vector<std::byte> strided(24, std::byte{0x5A});
+TEST(CastKernelTest, ALargerOutputIsRefusedUntouchedWhateverItsLayout) {
+  // One rule for every layout: the output holds exactly the input's
+  // elements, so no tail is left stale.
+  for (Mode mode : {Mode::fast, Mode::reference}) {
+    std::vector<std::byte> in = bytesOf<float>({1, 2});
+    std::vector<std::byte> dense(12, std::byte{0x5A});
+    EXPECT_EQ(castRefusal([&] {
+                castArrays(arrayOver(in, ScalarType::float32, {2}), arrayOver(dense, ScalarType::float32, {3}), mode);
+              }),
+              "Expected the output to hold 2 elements, but it holds 3.");
+    EXPECT_EQ(dense, std::vector<std::byte>(12, std::byte{0x5A}));
+    std::vector<std::byte> strided(24, std::byte{0x5A});
+    EXPECT_EQ(castRefusal([&] {
+                castArrays(arrayOver(in, ScalarType::float32, {2}), arrayOver(strided, ScalarType::float32, {3}, {2}),
+                           mode);
+              }),
+              "Expected the output to hold 2 elements, but it holds 3.");
+    EXPECT_EQ(strided, std::vector<std::byte>(24, std::byte{0x5A}));
+    // Another pair and a packed output alike.
+    std::vector<std::byte> packed(2, std::byte{0x5A});
+    EXPECT_EQ(castRefusal([&] {
+                castArrays(arrayOver(in, ScalarType::float32, {2}), arrayOver(packed, ScalarType::int4, {2, 2}), mode);
+              }),
+              "Expected the output to hold 2 elements, but it holds 4.");
+    EXPECT_EQ(packed, std::vector<std::byte>(2, std::byte{0x5A}));
+  }
+  // An empty input with a non-empty output: refused by the reference
+  // variant; the fast variant returns before any check when both are dense.
+  std::vector<std::byte> none(4), out(8, std::byte{0x5A});
   EXPECT_EQ(castRefusal([&] {
-              castArrays(arrayOver(in, ScalarType::float32, {2}), arrayOver(strided, ScalarType::float32, {3}, {2}));
+              castArrays(arrayOver(none, ScalarType::float32, {0}), arrayOver(out, ScalarType::float32, {2}));
             }),
-            "Expected the output to hold 2 elements, but it holds 3.");
-  EXPECT_EQ(strided, std::vector<std::byte>(24, std::byte{0x5A}));
+            "Expected the output to hold 0 elements, but it holds 2.");
+  EXPECT_EQ(castRefusal([&] {
+              castArrays(arrayOver(none, ScalarType::float32, {0}), arrayOver(out, ScalarType::float32, {2}),
+                         Mode::fast);
+            }),
+            "no error");
+  EXPECT_EQ(out, std::vector<std::byte>(8, std::byte{0x5A}));
+}
+
+TEST(CastKernelTest, TheOutputMayHaveAnotherShapeOfTheSameCount) {
+  std::vector<std::byte> in = bytesOf<int16_t>({1, -2, 3, -4, 5, -6});
+  std::vector<std::byte> out(6 * 4, std::byte{0x5A});
+  castArrays(arrayOver(in, ScalarType::int16, {2, 3}), arrayOver(out, ScalarType::float32, {6}));
+  EXPECT_EQ(valuesIn<float>(out), (std::vector<float>{1, -2, 3, -4, 5, -6}));
 }
 
 TEST(CastKernelTest, PackedOutputsKeepTheBitsPastTheirLastElement) {

@@ -1,31 +1,25 @@
 #pragma once
 // A program with the cast's symbols, and helpers that run "tarsel.cast"
-// through the built-in kernel table on arrays over test-owned bytes.
+// through the built-in kernel table on arrays over test-owned bytes. The
+// helpers every family shares are in ../KernelTestSupport.h.
 
-#include "TarselRuntime/Arrays/SharedNDArray.h"
-#include "TarselRuntime/Kernel/Callable.h"
-#include "TarselRuntime/Kernel/InvocationContext.h"
-#include "TarselRuntime/Kernels/BuiltinKernelTable.h"
-#include "TarselRuntime/Program/KernelSymbol.h"
-#include "TarselRuntime/Support/KernelError.h"
-
-#include "tests/support/ProgramFileBuilder.h"
-#include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
-#include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
+#include "tests/unit/TarselKernels/KernelTestSupport.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string>
 #include <memory>
-#include <optional>
-#include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace CastTests {
 
+using KernelTests::arrayOver;
+using KernelTests::bytesOf;
+using KernelTests::denseBytes;
+using KernelTests::Mode;
+using KernelTests::valuesIn;
 using TarselNumerics::ScalarType;
-using Mode = TarselRuntime::Kernel::ResolverOptions::TarselOperationMode;
 
 /// Symbols of the test program.
 struct CastProgram {
@@ -76,39 +70,19 @@ inline const CastProgram &castProgram() {
 }
 
 inline TarselRuntime::Kernel::ResolutionContext resolutionContext(uint32_t symbol, Mode mode) {
-  return TarselRuntime::Kernel::ResolutionContext(TarselRuntime::Kernel::Descriptor(castProgram().program, symbol, 0),
-                                                  {}, TarselRuntime::Kernel::ResolverOptions{mode});
+  return KernelTests::resolutionContext(castProgram().program, symbol, mode);
 }
 
 /// The table's callable for a symbol of the test program; throws when the
 /// table has none.
 inline TarselRuntime::Callable resolved(uint32_t symbol, Mode mode) {
-  std::optional<TarselRuntime::Callable> callable = TarselRuntime::resolveBuiltinKernel(resolutionContext(symbol, mode));
-  if (!callable)
-    throw std::logic_error("tarsel.cast did not resolve");
-  return *callable;
+  return KernelTests::resolved(castProgram().program, symbol, mode);
 }
 
 /// Runs the symbol's callable on registers of `bank`.
 inline void invoke(uint32_t symbol, Mode mode, std::vector<TarselRuntime::Register> &bank,
                    const std::vector<uint32_t> &inputs, const std::vector<uint32_t> &outputs) {
-  const TarselRuntime::Callable callable = resolved(symbol, mode);
-  callable.invoke(TarselRuntime::InvocationContext{.registers = bank,
-                                                   .memoryContext = std::nullopt,
-                                                   .inputIndices = inputs,
-                                                   .outputIndices = outputs,
-                                                   .symbol = TarselRuntime::KernelSymbol(castProgram().program, symbol),
-                                                   .profiler = {},
-                                                   .intermediateLogger = {}});
-}
-
-/// An array over a caller-owned block (which must outlive it).
-inline TarselRuntime::SharedNDArray arrayOver(std::vector<std::byte> &block, ScalarType type, std::vector<int64_t> shape,
-                                              std::vector<int64_t> strides = {}, int64_t byteOffset = 0,
-                                              std::vector<int64_t> interleave = {}) {
-  return TarselRuntime::SharedNDArray(TarselRuntimeTests::storageOver(block, byteOffset),
-                                      TarselRuntime::DimensionArray(shape), type, TarselRuntime::DimensionArray(strides),
-                                      TarselRuntime::DimensionArray(interleave));
+  KernelTests::invoke(resolved(symbol, mode), castProgram().program, symbol, bank, inputs, outputs);
 }
 
 /// Runs the value phase with input 0 and output 0 of the given arrays.
@@ -117,11 +91,6 @@ inline void castArrays(const TarselRuntime::SharedNDArray &source, const TarselR
   std::vector<TarselRuntime::Register> bank{TarselRuntimeTests::arrayOperand(source),
                                             TarselRuntimeTests::arrayOperand(destination)};
   invoke(castProgram().value, mode, bank, {0}, {1});
-}
-
-/// Bytes of `count` dense elements of a type.
-inline std::size_t denseBytes(ScalarType type, int64_t count) {
-  return std::size_t((count * TarselNumerics::bitCount(type) + 7) / 8);
 }
 
 /// Casts `count` dense elements held in `source` into a fresh dense array of
@@ -135,34 +104,10 @@ inline std::vector<std::byte> castDense(ScalarType sourceType, std::vector<std::
   return output;
 }
 
-/// The bytes of a list of values of one C++ type.
-template <class T> std::vector<std::byte> bytesOf(std::initializer_list<T> values) {
-  std::vector<std::byte> out(values.size() * sizeof(T));
-  std::memcpy(out.data(), values.begin(), out.size());
-  return out;
-}
-
-/// The values of one C++ type held in bytes.
-template <class T> std::vector<T> valuesIn(const std::vector<std::byte> &bytes) {
-  std::vector<T> out(bytes.size() / sizeof(T));
-  std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
-  return out;
-}
-
 /// The text a KernelError of "tarsel.cast" carries as its detail message;
-/// fails the test for another kernel name, kind or error type.
+/// a text naming the difference for another kernel name, kind or error type.
 template <class Body> std::string castRefusal(Body &&body) {
-  try {
-    body();
-  } catch (const TarselRuntime::KernelError &error) {
-    if (error.kernelName() != "tarsel.cast")
-      return "wrong kernel name: " + error.kernelName();
-    const std::string *message = error.invalidParametersMessage();
-    return message ? *message : "not invalidParameters: " + std::string(error.what());
-  } catch (const std::exception &error) {
-    return std::string("other error: ") + error.what();
-  }
-  return "no error";
+  return KernelTests::kernelRefusal("tarsel.cast", std::forward<Body>(body));
 }
 
 } // namespace CastTests

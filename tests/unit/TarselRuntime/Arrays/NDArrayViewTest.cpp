@@ -1,5 +1,6 @@
 #include "TarselRuntime/Arrays/NDArrayDescriptor.h"
 #include "TarselRuntime/Arrays/NDArrayRawView.h"
+#include "TarselRuntime/Support/KernelError.h"
 #include "TarselRuntime/Support/TarselError.h"
 #include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
@@ -211,6 +212,42 @@ TEST(NDArrayTypedView, InterleavedLayoutsAreRefusedAfterTheTypeCheck) {
   EXPECT_EQ(errorText([&] { raw.view<float>(); }), interleaveError);
   EXPECT_EQ(errorText([&] { NDArrayView<float>{interleaved}; }), interleaveError);
   EXPECT_EQ(errorText([&] { NDArrayMutableView<float>{interleaved}; }), interleaveError);
+}
+
+TEST(NDArrayTypedView, ViewsMadeForAKernelRefuseWithAKernelErrorNamingIt) {
+  using TarselRuntimeTests::kernelRefusal;
+  std::vector<std::byte> storage(256);
+  const NDArrayUnownedView interleaved(storage.data(), 256, 0, ScalarType::float32, List{2, 4},
+                                       {}, List{1, 2});
+  const NDArrayUnownedView plain(storage.data(), 256, 0, ScalarType::float32, List{2, 4});
+  const std::string interleaveError =
+      "Raw view must have trivial interleave to be converted to typed view";
+  const std::string typeError = "Type Int32 does not match scalar type Float";
+  const NDArrayRawView raw(plain);
+  const NDArrayMutableRawView mutableRaw(plain);
+  // The same texts as the array checks, the element type checked first.
+  EXPECT_EQ(kernelRefusal("tarsel.add", [&] { raw.view<int32_t>("tarsel.add"); }), typeError);
+  EXPECT_EQ(kernelRefusal("tarsel.sub", [&] { mutableRaw.view<int32_t>("tarsel.sub"); }), typeError);
+  EXPECT_EQ(kernelRefusal("tarsel.mul", [&] { NDArrayView<float>("tarsel.mul", interleaved); }),
+            interleaveError);
+  EXPECT_EQ(kernelRefusal("tarsel.mul", [&] { NDArrayMutableView<float>("tarsel.mul", interleaved); }),
+            interleaveError);
+  EXPECT_EQ(kernelRefusal("tarsel.mul", [&] { NDArrayMutableView<int32_t>("tarsel.mul", interleaved); }),
+            typeError);
+  EXPECT_EQ(kernelRefusal("tarsel.cast",
+                          [&] { checkElementTypeMatches("tarsel.cast", ScalarType::int128, ElementTypeID::Int128, 16); }),
+            "Type Int128 does not match scalar type int128");
+  try {
+    raw.view<double>("tarsel.divide");
+    ADD_FAILURE() << "no error";
+  } catch (const KernelError &error) {
+    EXPECT_STREQ(error.what(),
+                 "Kernel tarsel.divide invoked with invalid parameters. Type Double does not match "
+                 "scalar type Float");
+  }
+  // Matching views are made as before.
+  EXPECT_EQ(raw.view<float>("tarsel.add")._start(), reinterpret_cast<const float *>(storage.data()));
+  EXPECT_EQ(mutableRaw.view<float>("tarsel.add")._start(), reinterpret_cast<float *>(storage.data()));
 }
 
 TEST(NDArrayTypedView, ViewOverSpan) {

@@ -52,6 +52,11 @@ TEST(BoundOperands, ViewsReadTheRegistersArrays) {
 
   EXPECT_EQ(errorText([&] { inputs.tensorView<int32_t>(0); }),
             "Type Int32 does not match scalar type Float");
+  // Views a kernel asks for by its name refuse with a KernelError naming it.
+  EXPECT_EQ(TarselRuntimeTests::kernelRefusal("tarsel.relu",
+                                              [&] { inputs.tensorView<int32_t>("tarsel.relu", 0); }),
+            "Type Int32 does not match scalar type Float");
+  EXPECT_EQ(inputs.tensorView<float>("tarsel.relu", 0)._start()[5], 6.0f);
 }
 
 TEST(BoundOperands, CustomObjectsOnlyFromCustomRegisters) {
