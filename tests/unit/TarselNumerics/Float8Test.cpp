@@ -242,8 +242,8 @@ TEST(Float8, WiderSourcesGoThroughSinglePrecision) {
   EXPECT_EQ(Float8E4M3FN(Float8E5M2(1.5f)).bitPattern(), 0x3C);
 }
 
-// The nearest value of a signed format to an integer by the cast's rule
-// (Part 6.102): the patterns' formula values continued past the greatest
+// The nearest value of a signed format to an integer by the cast's rule:
+// the patterns' formula values continued past the greatest
 // finite one, ties to the even pattern. The pattern just past the greatest
 // finite one is the NaN pattern in a format without infinity (E4M3FN's 0x7F,
 // "480": magnitudes 465 … 495); anything beyond gives `infinity()`.

@@ -21,7 +21,7 @@ namespace {
 
 using namespace TarselNumerics;
 
-/// A format's parameters as the cast's rule (Part 6.102) names them.
+/// A format's parameters as the cast's rule names them.
 struct Model {
   int p;                  // significand bits
   int bias;               // exponent bias
@@ -138,8 +138,8 @@ TYPED_TEST(NarrowIntegerRule, WiderIntegersKeepTheRule) {
             (Cast::castElement<ScalarType::uint64, D>(std::numeric_limits<std::uint64_t>::max()).bitPattern()));
 }
 
-TEST(NarrowIntegerRule, ThePartsEdgeCases) {
-  // Part 6.102: 256, 448, 464, 470, 500, 600 and -600 into float8e4m3fn.
+TEST(NarrowIntegerRule, EdgeCasesOfFloat8E4M3FN) {
+  // 256, 448, 464, 470, 500, 600 and -600 into float8e4m3fn.
   EXPECT_EQ(Float8E4M3FN(256).bitPattern(), 0x78);
   EXPECT_EQ(Float8E4M3FN(448).bitPattern(), 0x7E);
   EXPECT_EQ(Float8E4M3FN(464).bitPattern(), 0x7E);
