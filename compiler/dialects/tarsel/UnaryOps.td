@@ -44,7 +44,7 @@ defvar Tarsel_UnaryMathInference = [{
 class Tarsel_UnaryMathOp<string mnemonic, TypeConstraint type,
                          list<Trait> traits, bit outputName = 0>
     : Tarsel_ArrowFormOp<mnemonic, type, type,
-                         !listconcat(traits, [Tarsel_ResultElementTypeMatchesInput,
+                         !listconcat(traits, [Tarsel_ResultElementTypeMatchesInput<0, 0>,
                                               Tarsel_OwnTypeInference]),
                          outputName> {
   let extraClassDefinition = Tarsel_UnaryMathInference;
@@ -53,7 +53,7 @@ class Tarsel_UnaryMathOp<string mnemonic, TypeConstraint type,
 class Tarsel_FunctionalUnaryMathOp<string mnemonic, TypeConstraint type,
                                    list<Trait> traits, bit outputName = 0>
     : Tarsel_FunctionalFormOp<mnemonic, type, type,
-                              !listconcat(traits, [Tarsel_ResultElementTypeMatchesInput,
+                              !listconcat(traits, [Tarsel_ResultElementTypeMatchesInput<0, 0>,
                                                    Tarsel_OwnTypeInference]),
                               outputName> {
   let extraClassDefinition = Tarsel_UnaryMathInference;
@@ -140,9 +140,9 @@ def Tarsel_ExpOp
 def Tarsel_CreateComplexOp
     : Tarsel_Op<"create_complex", [Pure, SameOperandsAndResultShape,
                                    Tarsel_OwnInferenceExactRefinement,
-                                   Tarsel_OperandsHaveSameElementType,
-                                   Tarsel_OperandsHaveSameShape,
-                                   Tarsel_ResultComponentMatchesInput]> {
+                                   Tarsel_OperandsHaveSameElementType<[0, 1]>,
+                                   Tarsel_OperandsHaveSameShape<[0, 1]>,
+                                   Tarsel_ResultComponentMatchesInput<0, 0>]> {
   let summary = "complex tensor from its real and imaginary parts";
   let arguments = (ins Tarsel_FloatF8Tensor:$real,
                        Tarsel_FloatF8Tensor:$imaginary);
@@ -163,8 +163,8 @@ def Tarsel_GeluApproximation : ConfinedAttr<ApproximateAttr, []> {
 
 def Tarsel_GELUOp
     : Tarsel_Op<"gelu", [Pure, Tarsel_OwnTypeInference,
-                         Tarsel_ResultElementTypeMatchesInput,
-                         Tarsel_ResultShapeMatchesInput]> {
+                         Tarsel_ResultElementTypeMatchesInput<0, 0>,
+                         Tarsel_ResultShapeMatchesInput<0, 0>]> {
   let summary = "Gaussian error linear unit of each element";
   let arguments = (ins Tarsel_FloatTensor:$input,
                        DefaultValuedAttr<Tarsel_GeluApproximation,

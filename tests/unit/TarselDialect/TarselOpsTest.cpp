@@ -462,6 +462,50 @@ TEST_F(OpsTest, ContiguousLayoutCheck) {
   }
 }
 
+TEST_F(OpsTest, LayoutAndSparseEncodingGetters) {
+  TensorEncodingAttr identity = getLayoutEncoding(type("tensor<2x3xf32>"));
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(identity.getDimsOrdering(), (ArrayRef<int32_t>{0, 1}));
+  EXPECT_EQ(getLayoutEncoding(type("tensor<f32>")).getDimsOrdering(), ArrayRef<int32_t>{});
+  Type transposed = type("tensor<2x3xf32, #tarsel<tensor_encoding(1, 0)>>");
+  EXPECT_EQ(getLayoutEncoding(transposed).getDimsOrdering(), (ArrayRef<int32_t>{1, 0}));
+  // An encoding of another kind counts as the identity order.
+  EXPECT_EQ(getLayoutEncoding(type("tensor<2x3xf32, affine_map<(d0, d1) -> (d1, d0)>>"))
+                .getDimsOrdering(),
+            (ArrayRef<int32_t>{0, 1}));
+  Type sparse = type("tensor<4xf32, #tarsel.sparse_tensor_encoding<coo, posWidth = 8, "
+                     "crdWidth = 8>>");
+  EXPECT_FALSE(getLayoutEncoding(sparse));
+  EXPECT_TRUE(getSparseEncoding(sparse));
+  EXPECT_FALSE(getSparseEncoding(transposed));
+  for (Type other : {type("tensor<*xf32>"), Type(builder.getF32Type()), Type()}) {
+    EXPECT_FALSE(getLayoutEncoding(other));
+    EXPECT_FALSE(getSparseEncoding(other));
+  }
+}
+
+TEST_F(OpsTest, ChecksWithoutAnOpReportNothing) {
+  Type transposed = type("tensor<2x3xf32, #tarsel<tensor_encoding(1, 0)>>");
+  EXPECT_FALSE(verifyContiguousTensorEncoding(transposed, nullptr));
+  EXPECT_FALSE(isTarselTensor(transposed, nullptr));
+  auto badLayout = RankedTensorType::get({2, 3}, builder.getF32Type(),
+                                         TensorEncodingAttr::get(&context, {0}));
+  EXPECT_FALSE(verifyContiguousTensorEncoding(badLayout, nullptr));
+  auto badSparse = RankedTensorType::get(
+      {4}, builder.getF32Type(),
+      TarselSparseTensorEncodingAttr::get(&context, CompressionScheme::bitmask, 8u, 8u));
+  EXPECT_FALSE(verifySparseTensorEncoding(badSparse, nullptr));
+  EXPECT_TRUE(isTarselTensor(type("tensor<2x3xf32>"), nullptr));
+  EXPECT_TRUE(messages.empty());
+
+  // The reporting form reports as the check does, and always answers false.
+  Operation *op = makeAbsOp(builder, loc, valueOf("tensor<4xf32>"));
+  EXPECT_FALSE(reportTarselTensorChecks(type("tensor<2x3xf32>"), op));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(reportTarselTensorChecks(transposed, op));
+  EXPECT_EQ(messages, std::vector<std::string>{"only contiguous layout is supported"});
+}
+
 TEST_F(OpsTest, SparseEncodingCheck) {
   Operation *op = makeAbsOp(builder, loc, valueOf("tensor<4xf32>"));
   EXPECT_FALSE(verifySparseTensorEncoding(type("tensor<4xf32>"), op));
