@@ -1,6 +1,6 @@
 //===- TarselAttributes.cpp - attributes of the model dialect -------------===//
 
-#include "compiler/dialects/tarsel/TarselDialect.h"
+#include "compiler/dialects/tarsel/TarselDialectBase.h"
 
 #include "mlir/IR/Location.h"
 #include "llvm/ADT/STLExtras.h"

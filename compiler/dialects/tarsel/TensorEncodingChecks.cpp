@@ -2,7 +2,7 @@
 
 #include "compiler/dialects/tarsel/TensorEncodingChecks.h"
 
-#include "compiler/dialects/tarsel/TarselDialect.h"
+#include "compiler/dialects/tarsel/TarselDialectBase.h"
 
 #include "mlir/IR/Diagnostics.h"
 #include "llvm/ADT/STLExtras.h"

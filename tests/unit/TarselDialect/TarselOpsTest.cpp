@@ -471,9 +471,11 @@ TEST_F(OpsTest, TraitsFollowTheRegistrationTables) {
     op->destroy();
   }
   // Every op of the dialect has its row.
-  for (RegisteredOperationName name : context.getRegisteredOperations())
-    if (name.getDialectNamespace() == TarselDialect::getDialectNamespace())
+  for (RegisteredOperationName name : context.getRegisteredOperations()) {
+    if (name.getDialectNamespace() == TarselDialect::getDialectNamespace()) {
       EXPECT_TRUE(seen.count(name.getStringRef().str())) << name.getStringRef().str();
+    }
+  }
 }
 
 TEST_F(OpsTest, DecompositionsAreNotBuiltYet) {
