@@ -50,8 +50,9 @@ def Tarsel_MicroscaleElements : AnyTypeOf<[F4E2M1FN, F8E8M0FNU]>;
 //
 // As one choice of several, use the constraint through Tarsel_AnyTypeOf, not
 // MLIR's AnyTypeOf: the latter would let this choice report although another
-// one accepts the type. Tarsel_AnyTypeOf tests the choices without reports
-// and reports the layout only when every choice has failed.
+// one accepts the type (Tarsel_Op refuses it). Tarsel_AnyTypeOf tests the
+// choices without reports and reports the layout only when every choice has
+// failed.
 class Tarsel_TensorOf<list<Type> allowed, string rankPrefix = "",
                       Pred rankPred = CPred<"::llvm::isa<::mlir::TensorType>($_self)">,
                       string cppClass = "::mlir::TensorType">

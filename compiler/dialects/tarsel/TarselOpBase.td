@@ -20,6 +20,46 @@ include "mlir/Interfaces/InferTypeOpInterface.td"
 include "mlir/Interfaces/SideEffectInterfaces.td"
 
 //===----------------------------------------------------------------------===//
+// The op class
+//===----------------------------------------------------------------------===//
+
+// True when `type` is MLIR's AnyTypeOf with a Tarsel tensor among its choices,
+// directly or under Variadic or Optional.
+class Tarsel_ReportsAcrossChoices<TypeConstraint type> {
+  TypeConstraint base = !cond(!isa<Variadic>(type): !cast<Variadic>(type).baseType,
+                    !isa<Optional>(type): !cast<Optional>(type).baseType,
+                    true: type);
+  bit value = !if(!isa<AnyTypeOf>(base),
+                  !not(!empty(!filter(choice, !cast<AnyTypeOf>(base).allowedTypes,
+                                      !isa<Tarsel_TensorOf>(choice)))),
+                  0);
+}
+
+// Every op of the dialect. Its operands and results may not take a Tarsel
+// tensor as one choice of MLIR's AnyTypeOf: that choice's layout check would
+// report although another choice accepts the type. Tarsel_AnyTypeOf reports
+// only when the layout decides (TarselConstraints.td).
+class Tarsel_Op<string mnemonic, list<Trait> traits = []>
+    : Op<Tarsel_Dialect, mnemonic, traits> {
+  dag tarselReportsAcrossChoices =
+      !con(!setdagop(!foreach(value, arguments,
+                              !if(!isa<TypeConstraint>(value),
+                                  Tarsel_ReportsAcrossChoices<!cast<TypeConstraint>(value)>.value, 0)),
+                     ins),
+           !setdagop(!foreach(value, results,
+                              !if(!isa<TypeConstraint>(value),
+                                  Tarsel_ReportsAcrossChoices<!cast<TypeConstraint>(value)>.value, 0)),
+                     ins));
+  list<int> tarselValuesWithReportsAcrossChoices =
+      !filter(i, !range(!size(tarselReportsAcrossChoices)),
+              !getdagarg<bit>(tarselReportsAcrossChoices, i));
+  assert !empty(tarselValuesWithReportsAcrossChoices),
+      "'tarsel." # mnemonic # "': use Tarsel_AnyTypeOf instead of AnyTypeOf at "
+      # "position(s) " # !interleave(tarselValuesWithReportsAcrossChoices, ", ")
+      # " of the arguments followed by the results";
+}
+
+//===----------------------------------------------------------------------===//
 // Type inference
 //===----------------------------------------------------------------------===//
 
