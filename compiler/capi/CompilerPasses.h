@@ -1,5 +1,7 @@
-// The compiler's pass declarations (generated from Passes.td) and the
-// registration of every pass under its argument.
+// The registration of every pass of the compiler under its argument, and the
+// declarations of the passes not built yet (generated from
+// UnavailablePasses.td). A built pass is declared by its own library, whose
+// header the code that creates the pass includes.
 #ifndef QUIBC_COMPILERPASSES_H
 #define QUIBC_COMPILERPASSES_H
 
@@ -12,7 +14,7 @@
 namespace mlir::quibc {
 
 #define GEN_PASS_DECL
-#include "Passes.h.inc"
+#include "UnavailablePasses.h.inc"
 
 /// Registers the compiler's passes, the named pipelines and the frontend
 /// extensions; runs once per process, from `quibc_initialize`.

@@ -1,9 +1,11 @@
 // Services that the module and metadata slots reach through hooks: the
 // versioned form of stored modules, the program metadata readers, and the
 // program and debug-info file writers. They belong to the serialization and
-// versioning parts of the compiler, which install them when they are linked
-// in; until a hook is installed, the slots that need it fail with a
-// diagnostic naming what is missing.
+// versioning libraries of the compiler; `installCompilerServices` installs
+// the hooks of those that are built, explicitly, from the one-time
+// initialization (`quibc_initialize`). A hook that no built library provides
+// stays empty, and the slots that need it fail with a diagnostic naming what
+// is missing.
 #ifndef QUIBC_COMPILERSERVICES_H
 #define QUIBC_COMPILERSERVICES_H
 
@@ -36,8 +38,13 @@ struct CompilerServices {
       writeDebugInfo;
 };
 
-/// The process-wide hooks. Install them before the first use of the table.
+/// The process-wide hooks.
 CompilerServices &compilerServices();
+
+/// Installs into `services` the hook of every library that provides one,
+/// leaving the others as they are. Runs once per process, from the one-time
+/// initialization of the function table, before the first use of any slot.
+void installCompilerServices(CompilerServices &services);
 
 } // namespace mlir::quibc
 

@@ -537,7 +537,10 @@ std::once_flag registrationOnce;
 
 extern "C" quibc_function_table_t *quibc_initialize(quibc_function_table_t *table) {
   using namespace mlir::quibc;
-  std::call_once(registrationOnce, [] { registerCompilerPasses(); });
+  std::call_once(registrationOnce, [] {
+    installCompilerServices(compilerServices());
+    registerCompilerPasses();
+  });
   *table = quibc_function_table_t{
       blobCreate,
       blobDestroy,

@@ -1,6 +1,6 @@
 //===- TarselAttributes.cpp - attributes of the model dialect -------------===//
 
-#include "compiler/dialects/tarsel/TarselDialect.h"
+#include "compiler/dialects/tarsel/TarselDialectBase.h"
 
 #include "mlir/IR/Location.h"
 #include "llvm/ADT/STLExtras.h"
@@ -118,20 +118,27 @@ Location QUIBLocationFrameAttr::getLocation(MLIRContext *context,
 // TensorEncodingAttr
 //===----------------------------------------------------------------------===//
 
-LogicalResult TensorEncodingAttr::verifyEncoding(
-    ArrayRef<int64_t> shape, Type,
-    function_ref<InFlightDiagnostic()> emitError) const {
-  ArrayRef<int32_t> order = getDimsOrdering();
-  if (order.size() != shape.size())
-    return emitError() << "encoding rank is different than tensor shape.";
+LogicalResult mlir::tarsel::checkLayoutOrder(ArrayRef<int32_t> order,
+                                             size_t rank,
+                                             EncodingRuleReport broken) {
+  if (order.size() != rank)
+    return broken("encoding rank is different than tensor shape.");
   llvm::SmallVector<bool> seen(order.size(), false);
   for (int32_t dim : order) {
     if (dim < 0 || static_cast<size_t>(dim) >= order.size() || seen[dim])
-      return emitError()
-             << "encoding dimension order should be permutation of the shape.";
+      return broken("encoding dimension order should be permutation of the shape.");
     seen[dim] = true;
   }
   return success();
+}
+
+LogicalResult TensorEncodingAttr::verifyEncoding(
+    ArrayRef<int64_t> shape, Type,
+    function_ref<InFlightDiagnostic()> emitError) const {
+  return checkLayoutOrder(getDimsOrdering(), shape.size(),
+                          [&](const Twine &message) -> LogicalResult {
+                            return emitError() << message;
+                          });
 }
 
 //===----------------------------------------------------------------------===//
@@ -151,33 +158,42 @@ bool isValidSparseWidth(uint32_t width) {
 
 } // namespace
 
+LogicalResult mlir::tarsel::checkSparseEncoding(
+    CompressionScheme compressionScheme, uint32_t posWidth, uint32_t crdWidth,
+    ArrayRef<uint64_t> blockSize, EncodingRuleReport broken) {
+  if (!isValidSparseWidth(posWidth))
+    return broken("posWidth must be 1, 2, 3, 4, 6, 8, 16, 32, or 64, got " +
+                  Twine(posWidth));
+  if (!isValidSparseWidth(crdWidth))
+    return broken("crdWidth must be 1, 2, 3, 4, 6, 8, 16, 32, or 64, got " +
+                  Twine(crdWidth));
+  if (compressionScheme == CompressionScheme::bsr) {
+    if (blockSize.empty())
+      return broken(
+          "block-sparse compression schemes (BSR) require non-empty blockSize");
+    if (blockSize.size() != 2)
+      return broken("BSR requires 2D block dimensions, got " +
+                    Twine(blockSize.size()) + " dimensions");
+    return success();
+  }
+  if (!blockSize.empty())
+    return broken("blockSize should only be specified for block-sparse "
+                  "compression schemes (BSR)");
+  if (compressionScheme == CompressionScheme::bitmask &&
+      (posWidth != 1 || crdWidth != 1))
+    return broken("For Bitmask compression scheme, both posWidth and "
+                  "crdWidth must be equal to 1.");
+  return success();
+}
+
 LogicalResult TarselSparseTensorEncodingAttr::verify(
     function_ref<InFlightDiagnostic()> emitError,
     CompressionScheme compressionScheme, std::optional<uint64_t>,
     uint32_t posWidth, uint32_t crdWidth, ArrayRef<uint64_t> blockSize) {
-  if (!isValidSparseWidth(posWidth))
-    return emitError() << "posWidth must be 1, 2, 3, 4, 6, 8, 16, 32, or 64, got "
-                       << posWidth;
-  if (!isValidSparseWidth(crdWidth))
-    return emitError() << "crdWidth must be 1, 2, 3, 4, 6, 8, 16, 32, or 64, got "
-                       << crdWidth;
-  if (compressionScheme == CompressionScheme::bsr) {
-    if (blockSize.empty())
-      return emitError()
-             << "block-sparse compression schemes (BSR) require non-empty blockSize";
-    if (blockSize.size() != 2)
-      return emitError() << "BSR requires 2D block dimensions, got "
-                         << blockSize.size() << " dimensions";
-    return success();
-  }
-  if (!blockSize.empty())
-    return emitError() << "blockSize should only be specified for block-sparse "
-                          "compression schemes (BSR)";
-  if (compressionScheme == CompressionScheme::bitmask &&
-      (posWidth != 1 || crdWidth != 1))
-    return emitError() << "For Bitmask compression scheme, both posWidth and "
-                          "crdWidth must be equal to 1.";
-  return success();
+  return checkSparseEncoding(compressionScheme, posWidth, crdWidth, blockSize,
+                             [&](const Twine &message) -> LogicalResult {
+                               return emitError() << message;
+                             });
 }
 
 //===----------------------------------------------------------------------===//

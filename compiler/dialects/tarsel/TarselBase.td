@@ -2,7 +2,7 @@
 //
 // The model dialect `tarsel`: the tensor-graph IR in which model programs are
 // written. Its ops, attributes and types are declared in the files that
-// include this one.
+// include this one; the base class of its ops is in TarselOpBase.td.
 //
 //===----------------------------------------------------------------------===//
 
@@ -51,8 +51,5 @@ def Tarsel_Dialect : Dialect {
   public:
   }];
 }
-
-class Tarsel_Op<string mnemonic, list<Trait> traits = []>
-    : Op<Tarsel_Dialect, mnemonic, traits>;
 
 #endif // TARSEL_TARSEL_BASE_TD

@@ -1,14 +1,18 @@
-//===- TarselConstraints.td - type constraints of the model dialect -------===//
+//===- TarselConstraints.td - constraints of the model dialect ------------===//
 //
-// The element-type sets of the dialect's tensors. Each distinct message has
-// exactly one constraint here; names that other code uses for the same set
-// are aliases of it.
+// The element-type sets of the dialect's tensors, the constraints on its
+// other kinds of values, and the predicates between operands and results.
+// Each distinct message has exactly one constraint here; names that other
+// code uses for the same set are aliases of it. Predicates between values
+// take the indices of the values and the message, so each family states the
+// positions and the exact text its ops need.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef TARSEL_TARSEL_CONSTRAINTS_TD
 #define TARSEL_TARSEL_CONSTRAINTS_TD
 
+include "TarselTypes.td"
 include "mlir/IR/CommonTypeConstraints.td"
 include "mlir/IR/Constraints.td"
 
@@ -37,10 +41,18 @@ def Tarsel_MicroscaleElements : AnyTypeOf<[F4E2M1FN, F8E8M0FNU]>;
 //===----------------------------------------------------------------------===//
 
 // A tensor with a contiguous layout, no sparse encoding and an element type
-// from `allowed`. The layout check runs with the op, so its own report lands
-// on the op before the constraint's message; the element type is looked at
-// only when the layout passes. `rankPred` and `rankPrefix` restrict the rank
-// and are tested before the layout.
+// from `allowed`. The check tests the kind and rank first (`rankPred`, with
+// `rankPrefix` in the description), then the layout and encoding, then the
+// element type, stopping at the first that fails. The layout and encoding
+// checks report their own errors on the op when they decide the outcome, so
+// those reports land before the constraint's message; a tensor of the wrong
+// kind or rank gets no such report.
+//
+// As one choice of several, use the constraint through Tarsel_AnyTypeOf, not
+// MLIR's AnyTypeOf: the latter would let this choice report although another
+// one accepts the type (Tarsel_Op refuses it). Tarsel_AnyTypeOf tests the
+// choices without reports and reports the layout only when every choice has
+// failed.
 class Tarsel_TensorOf<list<Type> allowed, string rankPrefix = "",
                       Pred rankPred = CPred<"::llvm::isa<::mlir::TensorType>($_self)">,
                       string cppClass = "::mlir::TensorType">
@@ -52,6 +64,15 @@ class Tarsel_TensorOf<list<Type> allowed, string rankPrefix = "",
            rankPrefix # "Tarsel Tensor of " # AnyTypeOf<allowed>.summary # " values",
            cppClass> {
   list<Type> allowedTypes = allowed;
+  // The conditions tested before the layout.
+  Pred kindAndRank = rankPred;
+  // The same check without any report.
+  Pred silentPredicate =
+      And<[rankPred,
+           CPred<"::mlir::tarsel::isTarselTensor($_self, nullptr)">,
+           SubstLeaves<"$_self",
+                       "::llvm::cast<::mlir::ShapedType>($_self).getElementType()",
+                       AnyTypeOf<allowed>.predicate>]>;
 }
 
 class Tarsel_RankedTensorOf<list<Type> allowed>
@@ -114,6 +135,45 @@ def Tarsel_BoolTensor0D : Tarsel_TensorOfRank<0, [Tarsel_Bool]>;
 def Tarsel_IndexTensor1D : Tarsel_TensorOfRank<1, [Tarsel_IndexElement]>;
 def Tarsel_UInt16Or32Tensor1D : Tarsel_TensorOfRank<1, [UI<16>, UI<32>]>;
 
+// One of several constraints, some of them Tarsel tensors: the choices are
+// tested in order without reports; when all of them fail and a Tarsel tensor
+// choice got past its kind and rank, the layout and encoding checks report on
+// the op before the constraint's message, as for a single Tarsel tensor.
+class Tarsel_AnyTypeOf<list<Type> allowed, string summary = "",
+                       string cppType = "::mlir::Type">
+    : Type<Or<!listconcat(
+               !foreach(choice, allowed,
+                        !if(!isa<Tarsel_TensorOf>(choice),
+                            !cast<Tarsel_TensorOf>(choice).silentPredicate,
+                            choice.predicate)),
+               !if(!empty(!filter(choice, allowed, !isa<Tarsel_TensorOf>(choice))),
+                   [],
+                   [And<[Or<!foreach(choice,
+                                     !filter(choice, allowed,
+                                             !isa<Tarsel_TensorOf>(choice)),
+                                     !cast<Tarsel_TensorOf>(choice).kindAndRank)>,
+                         CPred<"::mlir::tarsel::reportTarselTensorChecks($_self, &$_op)">]>]))>,
+           !if(!empty(summary),
+               !interleave(!foreach(choice, allowed, choice.summary), " or "),
+               summary),
+           cppType> {
+  list<Type> allowedTypes = allowed;
+}
+
+//===----------------------------------------------------------------------===//
+// Other kinds of values
+//===----------------------------------------------------------------------===//
+
+// Any type of one of the dialect's kinds, with a description of its own for
+// the constraint's message (the type's summary describes the type, not the
+// constraint). An empty description gives " must be , but got ".
+class Tarsel_KindOf<TypeDef kind, string description>
+    : Type<kind.predicate, description, kind.cppType>;
+
+def Tarsel_ImageValue : Tarsel_KindOf<TARSEL_ImageType, "">;
+def Tarsel_HandleValue : Tarsel_KindOf<TARSEL_HandleType, "">;
+def Tarsel_TokenValue : Tarsel_KindOf<TARSEL_TokenType, "token">;
+
 // Names under which the element-type sets are also known.
 defvar TarselTensorOfFloat = Tarsel_FloatTensor;
 defvar TarselTensorOfFloatOrInteger = Tarsel_FloatIntTensor;
@@ -147,24 +207,43 @@ defvar UInt16Or32Tensor1D = Tarsel_UInt16Or32Tensor1D;
 // Predicates between operands and results
 //===----------------------------------------------------------------------===//
 
-def Tarsel_ResultElementTypeMatchesInput
-    : PredOpTrait<"Result 0 element type must match element type of operand 0.",
-                  TCresVTEtIsSameAsOpBase<0, 0>>;
+// Result `result` has the element type of operand `operand`.
+class Tarsel_ResultElementTypeMatchesInput<
+    int result, int operand,
+    string message = "Result " # result # " element type must match element type of operand "
+                     # operand # ".">
+    : PredOpTrait<message, TCresVTEtIsSameAsOpBase<result, operand>>;
 
-def Tarsel_ResultShapeMatchesInput
-    : PredOpTrait<"Result 0 and operand 0 must have the same shape.",
-                  CPred<"::mlir::tarsel::resultShapeMatchesOperand(&$_op, 0, 0)">>;
+// Result `result` and operand `operand` are ranked tensors of one rank whose
+// extents agree, a dynamic extent matching any.
+class Tarsel_ResultShapeMatchesInput<
+    int result, int operand,
+    string message = "Result " # result # " and operand " # operand
+                     # " must have the same shape.">
+    : PredOpTrait<message,
+                  CPred<"::mlir::tarsel::resultShapeMatchesOperand(&$_op, " # result # ", "
+                        # operand # ")">>;
 
-def Tarsel_OperandsHaveSameElementType
-    : PredOpTrait<"Operands should have same element type.",
-                  TCopVTEtAreSameAt<[0, 1]>>;
+// The operands at `indices` have one element type.
+class Tarsel_OperandsHaveSameElementType<
+    list<int> indices, string message = "Operands should have same element type.">
+    : PredOpTrait<message, TCopVTEtAreSameAt<indices>>;
 
-def Tarsel_OperandsHaveSameShape
-    : PredOpTrait<"Operands should have same shape.",
-                  CPred<"::mlir::tarsel::operandsHaveSameShape(&$_op, {0, 1})">>;
+// The ranked operands at `indices` have one dimension list.
+class Tarsel_OperandsHaveSameShape<
+    list<int> indices, string message = "Operands should have same shape.">
+    : PredOpTrait<message,
+                  CPred<"::mlir::tarsel::operandsHaveSameShape(&$_op, {"
+                        # !interleave(indices, ", ") # "})">>;
 
-def Tarsel_ResultComponentMatchesInput
-    : PredOpTrait<"Result 0 and operand 0 must have the same inner element type.",
-                  CPred<"::mlir::tarsel::resultComponentMatchesOperand(&$_op, 0, 0)">>;
+// The element type of operand `operand` is the component type of the complex
+// element type of result `result`.
+class Tarsel_ResultComponentMatchesInput<
+    int result, int operand,
+    string message = "Result " # result # " and operand " # operand
+                     # " must have the same inner element type.">
+    : PredOpTrait<message,
+                  CPred<"::mlir::tarsel::resultComponentMatchesOperand(&$_op, " # result # ", "
+                        # operand # ")">>;
 
 #endif // TARSEL_TARSEL_CONSTRAINTS_TD

@@ -4,11 +4,15 @@
 
 #include "compiler/dialects/tarsel/StructuralHashing.h"
 #include "compiler/dialects/tarsel/TarselRegistration.h"
+#include "compiler/dialects/tarsel/TarselRegistrationTable.h"
 #include "compiler/dialects/udml/UdmlDialect.h"
 
 #include "mlir/Bytecode/BytecodeImplementation.h"
 #include "mlir/IR/DialectRegistry.h"
 
+#include <cstddef>
+#include <iterator>
+#include <string_view>
 #include <type_traits>
 
 using namespace mlir;
@@ -18,8 +22,8 @@ using namespace mlir::tarsel;
 
 #include "compiler/dialects/tarsel/TarselOpInterfaces.cpp.inc"
 
-#define GET_OP_CLASSES
-#include "compiler/dialects/tarsel/TarselOps.cpp.inc"
+// The op classes are defined per family, each in a source of its own (see
+// compiler/dialects/OpFamilies.cmake); only their declarations are used here.
 
 namespace {
 
@@ -40,17 +44,18 @@ constexpr auto withoutVoid(OpList<Ops...>) {
 
 /// The ops of the dialect in registration order: registration and the
 /// interface promise both walk this list. The generated op list is sorted by
-/// record name, so the order is kept in TarselOps.def; each op class appears
+/// record name, so the order is kept in TarselOps.def, which follows the
+/// registration table (TarselRegistrationTable.h); each op class appears
 /// once. (The `void` closes the comma-separated expansion.)
 using TarselOps = decltype(withoutVoid(OpList<
 #define TARSEL_OP(Class) Class,
 #include "compiler/dialects/tarsel/TarselOps.def"
     void>{}));
 
-using GeneratedOps = OpList<
-#define GET_OP_LIST
-#include "compiler/dialects/tarsel/TarselOps.cpp.inc"
-    >;
+/// Every op class generated from the op families.
+using GeneratedOps = decltype(withoutVoid(OpList<
+#include "compiler/dialects/tarsel/TarselOpList.inc"
+    void>{}));
 
 template <typename Op, typename... Ops>
 constexpr unsigned countIn(OpList<Ops...>) {
@@ -66,8 +71,29 @@ constexpr bool isOrderingOf(OpList<Ordered...> ordered,
          (true && ... && (countIn<Ordered>(generated) == 1u));
 }
 
+/// True when every op of the list is in the registration table and the list
+/// follows the table's order.
+template <typename... Ops>
+constexpr bool followsRegistrationTable(OpList<Ops...>) {
+  constexpr std::size_t end = std::size(kRegistrationTable);
+  const std::size_t positions[] = {
+      registrationIndex(std::string_view(Ops::getOperationName().data(),
+                                         Ops::getOperationName().size()))...,
+      end};
+  for (std::size_t i = 0; i + 1 < std::size(positions); ++i) {
+    if (positions[i] == end)
+      return false;
+    if (i > 0 && positions[i - 1] >= positions[i])
+      return false;
+  }
+  return true;
+}
+
 static_assert(isOrderingOf(TarselOps{}, GeneratedOps{}),
-              "every op of TarselOps.td must appear once in TarselOps");
+              "every op of the op families must appear once in TarselOps.def");
+static_assert(followsRegistrationTable(TarselOps{}),
+              "TarselOps.def must list the ops in the order of the registration "
+              "table (TarselRegistrationTable.h), and every op must be in it");
 
 constexpr llvm::StringLiteral kEnumeratedShapes = "tarsel.enumerated_shapes";
 

@@ -1,7 +1,8 @@
 //===- TarselOpSupport.h - shared code of the op classes --------*- C++ -*-===//
 //
 // Result-type inference, refinement and the predicates that the generated op
-// classes of the dialect call.
+// classes of several families call. A family's own declarations are in its
+// `<Family>Ops.h`.
 //
 //===----------------------------------------------------------------------===//
 
@@ -27,14 +28,6 @@ namespace mlir::tarsel {
 LogicalResult inferUnaryResultType(std::optional<Location> location,
                                    ValueRange operands,
                                    SmallVectorImpl<Type> &inferred);
-
-/// The component rule of the complex part ops: operand 0's shaped type with
-/// its complex element type replaced by the component type (shape and
-/// encoding kept). Fails when there is no operand or it holds no complex
-/// elements, reporting why when a location is given.
-LogicalResult inferComplexPartResultType(std::optional<Location> location,
-                                         ValueRange operands,
-                                         SmallVectorImpl<Type> &inferred);
 
 /// The dialect's refinement: runs `infer` into a fresh list and fails when it
 /// fails; otherwise keeps `returnTypes` when they are compatible with the

@@ -11,7 +11,7 @@
 #ifndef TARSEL_COMPILER_DIALECTS_TARSEL_TARSELRESOURCES_H
 #define TARSEL_COMPILER_DIALECTS_TARSEL_TARSELRESOURCES_H
 
-#include "compiler/dialects/tarsel/TarselDialect.h"
+#include "compiler/dialects/tarsel/TarselDialectBase.h"
 
 #include "mlir/IR/AsmState.h"
 #include "llvm/Support/Memory.h"

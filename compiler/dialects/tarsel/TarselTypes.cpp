@@ -1,6 +1,6 @@
 //===- TarselTypes.cpp - types of the model dialect -----------------------===//
 
-#include "compiler/dialects/tarsel/TarselDialect.h"
+#include "compiler/dialects/tarsel/TarselDialectBase.h"
 
 #include "llvm/ADT/TypeSwitch.h"
 

@@ -2,7 +2,7 @@
 
 #include "compiler/dialects/tarsel/TensorEncodingChecks.h"
 
-#include "compiler/dialects/tarsel/TarselDialect.h"
+#include "compiler/dialects/tarsel/TarselDialectBase.h"
 
 #include "mlir/IR/Diagnostics.h"
 #include "llvm/ADT/STLExtras.h"
@@ -14,35 +14,54 @@ using namespace mlir::tarsel;
 
 namespace {
 
-/// Diagnostics of the encodings' own verifiers carry no source position:
-/// they describe the type, which may come from anywhere.
-auto errorAtUnknownLocation(MLIRContext *context) {
-  return [context] { return emitError(UnknownLoc::get(context)); };
-}
-
-TarselSparseTensorEncodingAttr getSparseEncoding(RankedTensorType type) {
-  return dyn_cast_or_null<TarselSparseTensorEncodingAttr>(type.getEncoding());
+/// Reports the broken rule of an encoding. With an op, at an unknown
+/// location: the encoding describes the type, which may come from anywhere.
+/// Without one, nowhere: the check is silent.
+LogicalResult reportBrokenRule(MLIRContext *context, Operation *op,
+                               const Twine &message) {
+  if (op)
+    return emitError(UnknownLoc::get(context)) << message;
+  return failure();
 }
 
 } // namespace
 
+TensorEncodingAttr mlir::tarsel::getLayoutEncoding(Type type) {
+  auto tensor = dyn_cast_or_null<RankedTensorType>(type);
+  if (!tensor)
+    return {};
+  Attribute encoding = tensor.getEncoding();
+  if (auto layout = dyn_cast_or_null<TensorEncodingAttr>(encoding))
+    return layout;
+  if (isa_and_nonnull<TarselSparseTensorEncodingAttr>(encoding))
+    return {};
+  llvm::SmallVector<int32_t> identity(tensor.getRank());
+  std::iota(identity.begin(), identity.end(), 0);
+  return TensorEncodingAttr::get(tensor.getContext(), identity);
+}
+
+TarselSparseTensorEncodingAttr mlir::tarsel::getSparseEncoding(Type type) {
+  auto tensor = dyn_cast_or_null<RankedTensorType>(type);
+  if (!tensor)
+    return {};
+  return dyn_cast_or_null<TarselSparseTensorEncodingAttr>(tensor.getEncoding());
+}
+
 bool mlir::tarsel::verifyContiguousTensorEncoding(Type type, Operation *op) {
-  auto tensor = dyn_cast<RankedTensorType>(type);
-  if (!tensor || getSparseEncoding(tensor))
+  TensorEncodingAttr layout = getLayoutEncoding(type);
+  if (!layout)
     return false;
-  MLIRContext *context = tensor.getContext();
-  auto layout = dyn_cast_or_null<TensorEncodingAttr>(tensor.getEncoding());
-  if (!layout) {
-    llvm::SmallVector<int32_t> identity(tensor.getRank());
-    std::iota(identity.begin(), identity.end(), 0);
-    layout = TensorEncodingAttr::get(context, identity);
-  }
-  if (failed(layout.verifyEncoding(tensor.getShape(), tensor.getElementType(),
-                                   errorAtUnknownLocation(context))))
+  auto tensor = cast<RankedTensorType>(type);
+  if (failed(checkLayoutOrder(layout.getDimsOrdering(), tensor.getRank(),
+                              [&](const Twine &message) {
+                                return reportBrokenRule(tensor.getContext(), op,
+                                                        message);
+                              })))
     return false;
   for (auto [position, dim] : llvm::enumerate(layout.getDimsOrdering())) {
     if (static_cast<size_t>(dim) != position) {
-      op->emitError("only contiguous layout is supported");
+      if (op)
+        op->emitError("only contiguous layout is supported");
       return false;
     }
   }
@@ -50,18 +69,18 @@ bool mlir::tarsel::verifyContiguousTensorEncoding(Type type, Operation *op) {
 }
 
 bool mlir::tarsel::verifySparseTensorEncoding(Type type, Operation *op) {
-  auto tensor = dyn_cast<RankedTensorType>(type);
-  if (!tensor)
-    return false;
-  TarselSparseTensorEncodingAttr sparse = getSparseEncoding(tensor);
+  TarselSparseTensorEncodingAttr sparse = getSparseEncoding(type);
   if (!sparse)
     return false;
-  if (succeeded(TarselSparseTensorEncodingAttr::verify(
-          errorAtUnknownLocation(tensor.getContext()),
-          sparse.getCompressionScheme(), sparse.getNumNonZero(),
-          sparse.getPosWidth(), sparse.getCrdWidth(), sparse.getBlockSize())))
+  if (succeeded(checkSparseEncoding(
+          sparse.getCompressionScheme(), sparse.getPosWidth(),
+          sparse.getCrdWidth(), sparse.getBlockSize(),
+          [&](const Twine &message) {
+            return reportBrokenRule(type.getContext(), op, message);
+          })))
     return true;
-  op->emitError("Invalid compression scheme specified");
+  if (op)
+    op->emitError("Invalid compression scheme specified");
   return false;
 }
 
@@ -99,4 +118,9 @@ bool mlir::tarsel::typeListsCompatible(TypeRange expected, TypeRange actual) {
 bool mlir::tarsel::isTarselTensor(Type type, Operation *op) {
   return isa<TensorType>(type) && verifyContiguousTensorEncoding(type, op) &&
          !verifySparseTensorEncoding(type, op);
+}
+
+bool mlir::tarsel::reportTarselTensorChecks(Type type, Operation *op) {
+  (void)isTarselTensor(type, op);
+  return false;
 }

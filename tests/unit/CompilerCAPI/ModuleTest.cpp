@@ -276,6 +276,7 @@ class VersionedConversionTest : public ModuleTest {
 protected:
   void SetUp() override {
     ModuleTest::SetUp();
+    savedConversion_ = compilerServices().convertToVersioned;
     compilerServices().convertToVersioned = [this](mlir::ModuleOp module,
                                                    int64_t version) -> mlir::FailureOr<mlir::Operation *> {
       seenVersion_ = version;
@@ -290,9 +291,10 @@ protected:
     };
   }
   void TearDown() override {
-    compilerServices().convertToVersioned = nullptr;
+    compilerServices().convertToVersioned = savedConversion_;
     ModuleTest::TearDown();
   }
+  decltype(CompilerServices::convertToVersioned) savedConversion_;
   int64_t seenVersion_ = 0;
 };
 

@@ -25,6 +25,7 @@ class ProgramMetadataTest : public ContextFixture {
 protected:
   void SetUp() override {
     ContextFixture::SetUp();
+    savedReader_ = compilerServices().readProgramMetadata;
     compilerServices().readProgramMetadata = [this](mlir::MLIRContext *, llvm::MemoryBufferRef buffer,
                                                     bool detailed, ProgramMetadataRecord &record) {
       lastDetailed_ = detailed;
@@ -49,9 +50,10 @@ protected:
   }
   void TearDown() override {
     table().program_metadata_destroy(metadata_);
-    compilerServices().readProgramMetadata = nullptr;
+    compilerServices().readProgramMetadata = savedReader_;
     ContextFixture::TearDown();
   }
+  decltype(CompilerServices::readProgramMetadata) savedReader_;
   quibc_bytecode_blob_t blobOf(const std::string &bytes) {
     stored_.push_back(std::make_unique<std::string>(bytes));
     quibc_bytecode_blob_t blob = table().bytecode_blob_create();

@@ -4,7 +4,7 @@
 #ifndef TARSEL_TESTS_UNIT_TARSELDIALECT_TARSELDIALECTTESTSUPPORT_H
 #define TARSEL_TESTS_UNIT_TARSELDIALECT_TARSELDIALECTTESTSUPPORT_H
 
-#include "compiler/dialects/tarsel/TarselDialect.h"
+#include "compiler/dialects/tarsel/TarselDialectBase.h"
 #include "compiler/dialects/tarsel/TarselRegistration.h"
 
 #include "mlir/IR/Diagnostics.h"

@@ -15,6 +15,8 @@
 #include "mlir/Parser/Parser.h"
 
 #include <functional>
+#include <optional>
+#include <set>
 
 using namespace mlir;
 using namespace mlir::tarsel;
@@ -354,43 +356,125 @@ TEST_F(OpsTest, CreateComplexFoldsPartsOfOneValue) {
   EXPECT_FALSE(fold(makeCreateComplexOp(builder, loc, im, re)));
 }
 
+//===----------------------------------------------------------------------===//
+// Traits and interfaces, one row per op
+//===----------------------------------------------------------------------===//
+
+/// The traits and interfaces the table below looks at: one column each. A
+/// row lists the columns its op has; the op must lack every other column.
+enum Column : unsigned {
+  kPure = 1u << 0,
+  kElementwise = 1u << 1,
+  kSameShape = 1u << 2,           // SameOperandsAndResultShape
+  kSameType = 1u << 3,            // SameOperandsAndResultType
+  kCommutative = 1u << 4,
+  kInferType = 1u << 5,           // InferTypeOpInterface
+  kKernelTypeInference = 1u << 6,
+  kDecomposable = 1u << 7,        // DecomposableOpInterface
+  kComplexDecomposition = 1u << 8,
+  kBytecode = 1u << 9,            // BytecodeOpInterface (a property record)
+  kTensorResult = 1u << 10,       // OneTypedResult<TensorType>
+  kRankedResult = 1u << 11,       // OneTypedResult<RankedTensorType>
+};
+
+struct ColumnCheck {
+  Column column;
+  const char *name;
+  bool (*holds)(Operation *op);
+};
+
+const ColumnCheck kColumns[] = {
+    {kPure, "Pure", [](Operation *op) { return isPure(op); }},
+    {kElementwise, "Elementwise",
+     [](Operation *op) { return op->hasTrait<OpTrait::Elementwise>(); }},
+    {kSameShape, "SameOperandsAndResultShape",
+     [](Operation *op) { return op->hasTrait<OpTrait::SameOperandsAndResultShape>(); }},
+    {kSameType, "SameOperandsAndResultType",
+     [](Operation *op) { return op->hasTrait<OpTrait::SameOperandsAndResultType>(); }},
+    {kCommutative, "IsCommutative",
+     [](Operation *op) { return op->hasTrait<OpTrait::IsCommutative>(); }},
+    {kInferType, "InferTypeOpInterface",
+     [](Operation *op) { return isa<InferTypeOpInterface>(op); }},
+    {kKernelTypeInference, "KernelTypeInference",
+     [](Operation *op) { return isa<KernelTypeInference>(op); }},
+    {kDecomposable, "DecomposableOpInterface",
+     [](Operation *op) { return isa<DecomposableOpInterface>(op); }},
+    {kComplexDecomposition, "ComplexDecompositionOpInterface",
+     [](Operation *op) { return isa<ComplexDecompositionOpInterface>(op); }},
+    {kBytecode, "BytecodeOpInterface",
+     [](Operation *op) { return isa<BytecodeOpInterface>(op); }},
+    {kTensorResult, "OneTypedResult<TensorType>",
+     [](Operation *op) { return op->hasTrait<OpTrait::OneTypedResult<TensorType>::Impl>(); }},
+    {kRankedResult, "OneTypedResult<RankedTensorType>",
+     [](Operation *op) {
+       return op->hasTrait<OpTrait::OneTypedResult<RankedTensorType>::Impl>();
+     }},
+};
+
+struct TraitRow {
+  const char *op;
+  unsigned columns;
+};
+
+constexpr unsigned kUnaryMath = kPure | kElementwise | kSameShape | kInferType | kTensorResult;
+constexpr unsigned kComplexUnaryMath = kUnaryMath | kComplexDecomposition;
+constexpr unsigned kComplexPart = kPure | kSameShape | kInferType | kTensorResult;
+constexpr unsigned kActivation = kPure | kElementwise | kSameShape | kInferType |
+                                 kDecomposable | kComplexDecomposition | kRankedResult;
+
+/// One row per op of the dialect, in registration order; each op family adds
+/// the rows of its ops.
+const TraitRow kTraitRows[] = {
+    {"tarsel.abs", kUnaryMath},
+    {"tarsel.acos", kUnaryMath},
+    {"tarsel.acosh", kUnaryMath},
+    {"tarsel.asin", kUnaryMath},
+    {"tarsel.asinh", kUnaryMath},
+    {"tarsel.atan", kUnaryMath},
+    {"tarsel.atanh", kUnaryMath},
+    {"tarsel.cos", kComplexUnaryMath},
+    {"tarsel.cosh", kComplexUnaryMath},
+    {"tarsel.create_complex", kComplexPart},
+    {"tarsel.erf", kUnaryMath},
+    {"tarsel.exp", kComplexUnaryMath},
+    {"tarsel.gelu", kPure | kInferType | kBytecode | kTensorResult},
+    {"tarsel.imaginary_part", kComplexPart},
+    {"tarsel.log", kComplexUnaryMath},
+    {"tarsel.not", kPure | kElementwise | kSameType | kInferType | kKernelTypeInference |
+                       kTensorResult},
+    {"tarsel.relu", kPure | kElementwise | kSameShape | kInferType | kDecomposable |
+                        kTensorResult},
+    {"tarsel.real_part", kComplexPart},
+    {"tarsel.rsqrt", kUnaryMath},
+    {"tarsel.sigmoid", kActivation},
+    {"tarsel.silu", kActivation},
+    {"tarsel.sin", kComplexUnaryMath},
+    {"tarsel.sinh", kComplexUnaryMath},
+    {"tarsel.sqrt", kUnaryMath},
+    {"tarsel.tan", kComplexUnaryMath},
+    {"tarsel.tanh", kUnaryMath},
+};
+
 TEST_F(OpsTest, TraitsFollowTheRegistrationTables) {
-  Value f = valueOf("tensor<4xf32>");
-  Value c = valueOf("tensor<4xcomplex<f32>>");
-  Operation *abs = makeAbsOp(builder, loc, f);
-  Operation *relu = makeReLUOp(builder, loc, f);
-  Operation *sigmoid = makeSigmoidOp(builder, loc, f);
-  Operation *sin = makeSinOp(builder, loc, f);
-  Operation *notOp = makeNotOp(builder, loc, valueOf("tensor<4xi1>"));
-  Operation *create = makeCreateComplexOp(builder, loc, f, f);
-  Operation *gelu = makeGELUOp(builder, loc, f);
-  Operation *real = makeRealPartOp(builder, loc, c);
-
-  EXPECT_TRUE(abs->hasTrait<OpTrait::Elementwise>());
-  EXPECT_FALSE(abs->hasTrait<OpTrait::IsCommutative>());
-  EXPECT_FALSE(create->hasTrait<OpTrait::Elementwise>());
-  EXPECT_TRUE(create->hasTrait<OpTrait::SameOperandsAndResultShape>());
-  EXPECT_FALSE(gelu->hasTrait<OpTrait::Elementwise>());
-  EXPECT_FALSE(gelu->hasTrait<OpTrait::SameOperandsAndResultShape>());
-  EXPECT_TRUE(gelu->hasTrait<BytecodeOpInterface::Trait>());
-  EXPECT_TRUE(notOp->hasTrait<OpTrait::SameOperandsAndResultType>());
-  EXPECT_TRUE(notOp->hasTrait<KernelTypeInference::Trait>());
-  EXPECT_FALSE(real->hasTrait<OpTrait::Elementwise>());
-
-  EXPECT_TRUE(sigmoid->hasTrait<OpTrait::OneTypedResult<RankedTensorType>::Impl>());
-  EXPECT_FALSE(sigmoid->hasTrait<OpTrait::OneTypedResult<TensorType>::Impl>());
-  EXPECT_TRUE(abs->hasTrait<OpTrait::OneTypedResult<TensorType>::Impl>());
-
-  EXPECT_TRUE(isa<ComplexDecompositionOpInterface>(sin));
-  EXPECT_FALSE(isa<DecomposableOpInterface>(sin));
-  EXPECT_TRUE(isa<ComplexDecompositionOpInterface>(sigmoid));
-  EXPECT_TRUE(isa<DecomposableOpInterface>(sigmoid));
-  EXPECT_TRUE(isa<DecomposableOpInterface>(relu));
-  EXPECT_FALSE(isa<ComplexDecompositionOpInterface>(relu));
-  EXPECT_FALSE(isa<ComplexDecompositionOpInterface>(abs));
-  for (Operation *op : {abs, relu, sigmoid, sin, notOp, create, gelu, real}) {
-    EXPECT_TRUE(isPure(op)) << op->getName().getStringRef().str();
-    EXPECT_TRUE(isa<InferTypeOpInterface>(op));
+  std::set<std::string> seen;
+  for (const TraitRow &row : kTraitRows) {
+    SCOPED_TRACE(row.op);
+    std::optional<RegisteredOperationName> name =
+        RegisteredOperationName::lookup(row.op, &context);
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(seen.insert(row.op).second) << "two rows";
+    // A bare instance answers the questions; it is never verified.
+    OperationState state(loc, *name);
+    Operation *op = Operation::create(state);
+    for (const ColumnCheck &column : kColumns)
+      EXPECT_EQ(column.holds(op), (row.columns & column.column) != 0) << column.name;
+    op->destroy();
+  }
+  // Every op of the dialect has its row.
+  for (RegisteredOperationName name : context.getRegisteredOperations()) {
+    if (name.getDialectNamespace() == TarselDialect::getDialectNamespace()) {
+      EXPECT_TRUE(seen.count(name.getStringRef().str())) << name.getStringRef().str();
+    }
   }
 }
 
@@ -462,6 +546,50 @@ TEST_F(OpsTest, ContiguousLayoutCheck) {
   }
 }
 
+TEST_F(OpsTest, LayoutAndSparseEncodingGetters) {
+  TensorEncodingAttr identity = getLayoutEncoding(type("tensor<2x3xf32>"));
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(identity.getDimsOrdering(), (ArrayRef<int32_t>{0, 1}));
+  EXPECT_EQ(getLayoutEncoding(type("tensor<f32>")).getDimsOrdering(), ArrayRef<int32_t>{});
+  Type transposed = type("tensor<2x3xf32, #tarsel<tensor_encoding(1, 0)>>");
+  EXPECT_EQ(getLayoutEncoding(transposed).getDimsOrdering(), (ArrayRef<int32_t>{1, 0}));
+  // An encoding of another kind counts as the identity order.
+  EXPECT_EQ(getLayoutEncoding(type("tensor<2x3xf32, affine_map<(d0, d1) -> (d1, d0)>>"))
+                .getDimsOrdering(),
+            (ArrayRef<int32_t>{0, 1}));
+  Type sparse = type("tensor<4xf32, #tarsel.sparse_tensor_encoding<coo, posWidth = 8, "
+                     "crdWidth = 8>>");
+  EXPECT_FALSE(getLayoutEncoding(sparse));
+  EXPECT_TRUE(getSparseEncoding(sparse));
+  EXPECT_FALSE(getSparseEncoding(transposed));
+  for (Type other : {type("tensor<*xf32>"), Type(builder.getF32Type()), Type()}) {
+    EXPECT_FALSE(getLayoutEncoding(other));
+    EXPECT_FALSE(getSparseEncoding(other));
+  }
+}
+
+TEST_F(OpsTest, ChecksWithoutAnOpReportNothing) {
+  Type transposed = type("tensor<2x3xf32, #tarsel<tensor_encoding(1, 0)>>");
+  EXPECT_FALSE(verifyContiguousTensorEncoding(transposed, nullptr));
+  EXPECT_FALSE(isTarselTensor(transposed, nullptr));
+  auto badLayout = RankedTensorType::get({2, 3}, builder.getF32Type(),
+                                         TensorEncodingAttr::get(&context, {0}));
+  EXPECT_FALSE(verifyContiguousTensorEncoding(badLayout, nullptr));
+  auto badSparse = RankedTensorType::get(
+      {4}, builder.getF32Type(),
+      TarselSparseTensorEncodingAttr::get(&context, CompressionScheme::bitmask, 8u, 8u));
+  EXPECT_FALSE(verifySparseTensorEncoding(badSparse, nullptr));
+  EXPECT_TRUE(isTarselTensor(type("tensor<2x3xf32>"), nullptr));
+  EXPECT_TRUE(messages.empty());
+
+  // The reporting form reports as the check does, and always answers false.
+  Operation *op = makeAbsOp(builder, loc, valueOf("tensor<4xf32>"));
+  EXPECT_FALSE(reportTarselTensorChecks(type("tensor<2x3xf32>"), op));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(reportTarselTensorChecks(transposed, op));
+  EXPECT_EQ(messages, std::vector<std::string>{"only contiguous layout is supported"});
+}
+
 TEST_F(OpsTest, SparseEncodingCheck) {
   Operation *op = makeAbsOp(builder, loc, valueOf("tensor<4xf32>"));
   EXPECT_FALSE(verifySparseTensorEncoding(type("tensor<4xf32>"), op));
@@ -518,6 +646,103 @@ TEST_F(OpsTest, TypeCompatibility) {
   EXPECT_FALSE(getAffineMapEncoding(layout));
   EXPECT_FALSE(getAffineMapEncoding(builder.getF32Type()));
   EXPECT_FALSE(isGLYBufferBackedTensor(plain));
+}
+
+//===----------------------------------------------------------------------===//
+// The failable creation forms report and hand back no op
+//===----------------------------------------------------------------------===//
+
+TEST_F(OpsTest, FailableFormRefusesALogWithTwoOperands) {
+  Value x = valueOf("tensor<4xf32>");
+  LogOp log = tryMakeLogOp(builder, loc, ValueRange{x, x});
+  EXPECT_FALSE(log);
+  EXPECT_EQ(messages, std::vector<std::string>{"'tarsel.log' op requires a single operand"});
+  EXPECT_TRUE(module->getBody()->empty());
+
+  messages.clear();
+  ImplicitLocOpBuilder here(loc, builder);
+  EXPECT_FALSE(tryMakeLogOp(here, ValueRange{}));
+  EXPECT_EQ(messages, std::vector<std::string>{"'tarsel.log' op requires a single operand"});
+
+  messages.clear();
+  EXPECT_FALSE(tryMakeCreateComplexOp(builder, loc, ValueRange{x, x, x}));
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "'tarsel.create_complex' op expected 2 operands, but found 3"});
+}
+
+TEST_F(OpsTest, FailableFormBuildsWhatVerifies) {
+  Value x = valueOf("tensor<2x?xf32>");
+  LogOp log = tryMakeLogOp(builder, loc, ValueRange{x});
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log.getType(), x.getType());
+  ImplicitLocOpBuilder here(loc, builder);
+  GELUOp gelu = tryMakeGELUOp(
+      here, ValueRange{x},
+      {builder.getNamedAttr("approximate", ApproximateAttr::get(&context, Approximate::tanh))});
+  ASSERT_TRUE(gelu);
+  EXPECT_EQ(gelu.getApproximate(), Approximate::tanh);
+  GELUOp::Properties properties;
+  properties.approximate = ApproximateAttr::get(&context, Approximate::sigmoid);
+  GELUOp fromProperties = tryMakeGELUOp(builder, loc, ValueRange{x}, properties);
+  ASSERT_TRUE(fromProperties);
+  EXPECT_EQ(fromProperties.getApproximate(), Approximate::sigmoid);
+  AbsOp abs = tryMakeAbsOpWithTypes(builder, loc, TypeRange{x.getType()}, ValueRange{x});
+  ASSERT_TRUE(abs);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(module->getBody()->getOperations().size(), 4u);
+}
+
+TEST_F(OpsTest, FailableFormReportsEachKindOfFailure) {
+  Value f = valueOf("tensor<4xf32>");
+  Value s = valueOf("tensor<4xsi8>");
+  struct Case {
+    std::function<Operation *()> make;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      // The inference refuses the operand.
+      {[&] { return tryMakeRealPartOp(builder, loc, ValueRange{f}).getOperation(); },
+       {"expected a shaped operand of complex elements"}},
+      // The inferred op does not verify.
+      {[&] { return tryMakeAcosOp(builder, loc, ValueRange{s}).getOperation(); },
+       {"'tarsel.acos' op operand #0 must be Tarsel Tensor of bfloat16 type or 16-bit float "
+        "or 32-bit float or 64-bit float values, but got 'tensor<4xsi8>'"}},
+      // An inherent attribute of the wrong kind.
+      {[&] {
+         return tryMakeGELUOp(builder, loc, ValueRange{f},
+                              {builder.getNamedAttr("approximate", builder.getI32IntegerAttr(1))})
+             .getOperation();
+       },
+       {"Invalid attribute `approximate` in property conversion: 1 : i32"}},
+      // Declared result types that do not verify.
+      {[&] {
+         return tryMakeAbsOpWithTypes(builder, loc, TypeRange{type("tensor<4xf16>")},
+                                      ValueRange{f})
+             .getOperation();
+       },
+       {"'tarsel.abs' op failed to verify that Result 0 element type must match element type "
+        "of operand 0."}},
+  };
+  for (const Case &c : cases) {
+    messages.clear();
+    EXPECT_EQ(c.make(), nullptr);
+    EXPECT_EQ(messages, c.expected);
+  }
+  EXPECT_TRUE(module->getBody()->empty());
+}
+
+TEST_F(OpsTest, FailableFormWithoutTheDialectReports) {
+  MLIRContext bare;
+  std::vector<std::string> reported;
+  ScopedDiagnosticHandler handler(&bare, [&](Diagnostic &diag) {
+    reported.push_back(diag.str());
+    return success();
+  });
+  OpBuilder bareBuilder(&bare);
+  EXPECT_FALSE(tryMakeAbsOp(bareBuilder, UnknownLoc::get(&bare), ValueRange{valueOf("tensor<4xf32>")}));
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported.front().rfind("Building op `tarsel.abs` but it isn't known in this MLIRContext", 0),
+            0u);
 }
 
 //===----------------------------------------------------------------------===//

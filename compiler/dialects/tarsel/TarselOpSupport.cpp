@@ -1,12 +1,10 @@
-//===- TarselOps.cpp - hand-written semantics of the ops ------------------===//
+//===- TarselOpSupport.cpp - shared code of the op classes ----------------===//
 //
-// Result-type inference, refinement, predicates, folders and canonicalization
-// hooks of the dialect's ops; the op classes themselves are generated from
-// TarselOps.td.
+// Inference, refinement and the predicates that the op families share; each
+// family's own semantics are in its `<Family>Ops.cpp`.
 //
 //===----------------------------------------------------------------------===//
 
-#include "compiler/dialects/tarsel/TarselDialect.h"
 #include "compiler/dialects/tarsel/TarselOpSupport.h"
 
 #include "mlir/IR/BuiltinTypes.h"
@@ -27,22 +25,6 @@ LogicalResult mlir::tarsel::inferUnaryResultType(
   if (operands.size() != 1)
     return emitOptionalError(location, "expected exactly 1 operands");
   inferred.push_back(operands.front().getType());
-  return success();
-}
-
-LogicalResult mlir::tarsel::inferComplexPartResultType(
-    std::optional<Location> location, ValueRange operands,
-    SmallVectorImpl<Type> &inferred) {
-  // The op's constraint guarantees a complex tensor once the op verifies;
-  // builders may still be handed anything, so check rather than assume.
-  auto shaped = operands.empty() ? ShapedType()
-                                 : dyn_cast<ShapedType>(operands[0].getType());
-  auto complex = shaped ? dyn_cast<ComplexType>(shaped.getElementType())
-                        : ComplexType();
-  if (!complex)
-    return emitOptionalError(location,
-                             "expected a shaped operand of complex elements");
-  inferred.push_back(shaped.clone(complex.getElementType()));
   return success();
 }
 
@@ -111,35 +93,3 @@ bool mlir::tarsel::resultComponentMatchesOperand(Operation *op,
 
 void mlir::tarsel::populateCommonCanonicalizationPatterns(RewritePatternSet &,
                                                           MLIRContext *) {}
-
-//===----------------------------------------------------------------------===//
-// CreateComplexOp
-//===----------------------------------------------------------------------===//
-
-LogicalResult CreateComplexOp::inferReturnTypes(
-    MLIRContext *, std::optional<Location> location, ValueRange operands,
-    DictionaryAttr, OpaqueProperties, RegionRange,
-    SmallVectorImpl<Type> &inferredReturnTypes) {
-  auto shaped = operands.empty() ? ShapedType()
-                                 : dyn_cast<ShapedType>(operands[0].getType());
-  if (!shaped || !isa<FloatType, IntegerType>(shaped.getElementType()))
-    return emitOptionalError(
-        location, "expected a shaped operand of float or integer elements");
-  inferredReturnTypes.push_back(
-      shaped.clone(ComplexType::get(shaped.getElementType())));
-  return success();
-}
-
-OpFoldResult CreateComplexOp::fold(FoldAdaptor) {
-  auto real = getReal().getDefiningOp<RealPartOp>();
-  auto imaginary = getImaginary().getDefiningOp<ImaginaryPartOp>();
-  if (!real || !imaginary || real.getInput() != imaginary.getInput() ||
-      real.getInput().getType() != getType())
-    return {};
-  return real.getInput();
-}
-
-void CreateComplexOp::getCanonicalizationPatterns(RewritePatternSet &results,
-                                                  MLIRContext *context) {
-  populateCommonCanonicalizationPatterns(results, context);
-}

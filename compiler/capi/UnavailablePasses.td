@@ -1,9 +1,17 @@
-// Declarations of the compiler's passes. A pass whose implementation has
-// not landed yet is declared here and built as an unavailable pass
-// (CompilerPasses.cpp): running it fails with a diagnostic naming it.
+// Declarations of the compiler's passes that are not built yet. Each is
+// built as an unavailable pass (UnavailablePasses.cpp): running it fails with
+// "pass '<argument>' is not available: it has not been built yet", so that a
+// pipeline that needs it stops cleanly instead of skipping a stage.
+//
+// A pass that is built is declared where it is built: in the Passes.td of its
+// library (compiler/passes/<stage>/, compiler/conversions/<from>-to-<to>/,
+// compiler/serialization/, or a dialect's folder), which also registers it.
+// The change that builds a pass moves its entry from here, unchanged, into
+// that file, deletes its lines in UnavailablePasses.cpp, and puts the
+// library's registration where CompilerPasses.cpp registered the pass.
 
-#ifndef QUIBC_PASSES
-#define QUIBC_PASSES
+#ifndef QUIBC_UNAVAILABLE_PASSES
+#define QUIBC_UNAVAILABLE_PASSES
 
 include "mlir/Pass/PassBase.td"
 
@@ -405,4 +413,4 @@ def AddUniqueID : Pass<"add-unique-id", "::mlir::ModuleOp"> {
   ];
 }
 
-#endif // QUIBC_PASSES
+#endif // QUIBC_UNAVAILABLE_PASSES
