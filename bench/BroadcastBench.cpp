@@ -9,6 +9,7 @@
 // elements and shows the cost of that cache-unfriendly order.
 
 #include "TarselRuntime/Kernel/Broadcast.h"
+#include "bench/BenchWorkers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +59,7 @@ void BM_PlainLoopDense(benchmark::State &state) {
 
 void runAdd(benchmark::State &state, std::span<const int64_t> lhsShape,
             std::span<const int64_t> lhsStrides, std::span<const int64_t> rhsShape) {
+  const TarselBench::Workers workers(state);
   const std::vector<float> a = filled(elements);
   const std::vector<float> b = filled(std::max<int64_t>(checkedProduct(rhsShape), 1));
   std::vector<float> out(static_cast<std::size_t>(elements));
@@ -92,6 +94,7 @@ void BM_DriverTransposedLhs(benchmark::State &state) {
 // same dense buffers, so load changes on the machine affect both alike;
 // `ratio` is driver time over plain-loop time.
 void BM_DriverOverPlainLoopDense(benchmark::State &state) {
+  const TarselBench::Workers workers(state);
   const std::vector<float> a = filled(elements), b = filled(elements);
   std::vector<float> out(static_cast<std::size_t>(elements));
   const NDArrayMutableView<float> o(std::span<float>(out), fullShape);
@@ -118,13 +121,44 @@ void BM_DriverOverPlainLoopDense(benchmark::State &state) {
   state.counters["ratio"] = driverTime.count() / plainTime.count();
 }
 
+// The driver with a transposed left operand and with dense operands,
+// alternating within each iteration; `ratio` is the time per element of the
+// transposed case over the dense one.
+void BM_TransposedOverDense(benchmark::State &state) {
+  const TarselBench::Workers workers(state);
+  const std::vector<float> a = filled(elements), b = filled(elements);
+  std::vector<float> out(static_cast<std::size_t>(elements));
+  const int64_t columnMajor[] = {1, side};
+  const NDArrayMutableView<float> o(std::span<float>(out), fullShape);
+  const NDArrayView<float> dense(std::span<const float>(a), fullShape);
+  const NDArrayView<float> transposed(std::span<const float>(a), fullShape, columnMajor);
+  const NDArrayView<float> y(std::span<const float>(b), fullShape);
+  auto add = [](float p, float q) { return p + q; };
+  using Clock = std::chrono::steady_clock;
+  std::chrono::duration<double> denseTime{0}, transposedTime{0};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    broadcastElementwise("tarsel.add", o, add, dense, y);
+    benchmark::ClobberMemory();
+    const auto t1 = Clock::now();
+    broadcastElementwise("tarsel.add", o, add, transposed, y);
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    denseTime += t1 - t0;
+    transposedTime += t2 - t1;
+  }
+  state.counters["ratio"] = transposedTime.count() / denseTime.count();
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainLoopDense)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DriverSameShapeDense)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DriverRowBroadcast)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DriverScalarBroadcast)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DriverTransposedLhs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DriverOverPlainLoopDense)->Unit(benchmark::kMillisecond);
+// Argument: worker count (1: one thread; 0: the process-wide pool).
+BENCHMARK(BM_DriverSameShapeDense)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverRowBroadcast)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverScalarBroadcast)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverTransposedLhs)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverOverPlainLoopDense)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransposedOverDense)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,12 +3,15 @@
 // conversion that writes its output can reach).
 #include "TarselRuntime/Arrays/NDArrayRawView.h"
 #include "TarselRuntime/Kernels/Cast/CastKernel.h"
+#include "TarselRuntime/Kernels/Cast/CastLoops.h"
+#include "bench/BenchWorkers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -45,6 +48,7 @@ std::vector<std::byte> sourceBytes(ScalarType type) {
 }
 
 void castArray(benchmark::State &state, ScalarType from, ScalarType to) {
+  const TarselBench::Workers workers(state);
   const std::vector<std::byte> in = sourceBytes(from);
   std::vector<std::byte> out(std::size_t(kElementCount) * std::size_t(TarselNumerics::byteCount(to)));
   const int64_t shape[] = {kElementCount};
@@ -72,12 +76,72 @@ void copyOutputBytes(benchmark::State &state, ScalarType to) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 
-BENCHMARK_CAPTURE(castArray, float32_to_float16, ScalarType::float32, ScalarType::float16)->Unit(benchmark::kMillisecond);
+/// The float32 -> float16 cast of 16M elements and memcpy of its output
+/// bytes on one thread, alternating within each iteration; `ratio` is the
+/// cast's time over memcpy's.
+void BM_CastFloat16OverMemcpy(benchmark::State &state) {
+  const TarselBench::Workers workers(state);
+  const std::vector<std::byte> in = sourceBytes(ScalarType::float32);
+  std::vector<std::byte> out(std::size_t(kElementCount) * 2), copy(out.size(), std::byte{1}), copied(out.size());
+  const int64_t shape[] = {kElementCount};
+  const TarselRuntime::NDArrayRawView source(in, 0, ScalarType::float32, shape);
+  const TarselRuntime::NDArrayMutableRawView destination(out, 0, ScalarType::float16, shape);
+  using Clock = std::chrono::steady_clock;
+  std::chrono::duration<double> castTime{0}, memcpyTime{0};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    std::memcpy(copied.data(), copy.data(), copy.size());
+    benchmark::ClobberMemory();
+    const auto t1 = Clock::now();
+    TarselRuntime::Cast::routeCast(source, destination);
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    memcpyTime += t1 - t0;
+    castTime += t2 - t1;
+  }
+  state.counters["ratio"] = castTime.count() / memcpyTime.count();
+}
+
+/// A 256-element float32 -> float16 cast through the kernel's entry point
+/// against the bare element loop: the cost of the small-size path.
+void BM_SmallCastOverBareLoop(benchmark::State &state) {
+  constexpr int64_t count = 256;
+  std::vector<float> values(count, 1.5f);
+  std::vector<std::byte> out(count * 2);
+  const int64_t shape[] = {count};
+  const TarselRuntime::NDArrayRawView source(std::as_bytes(std::span(values)), 0, ScalarType::float32, shape);
+  const TarselRuntime::NDArrayMutableRawView destination(out, 0, ScalarType::float16, shape);
+  const auto loop = TarselRuntime::Cast::castLoop(ScalarType::float32, ScalarType::float16);
+  using Clock = std::chrono::steady_clock;
+  std::chrono::duration<double> castTime{0}, loopTime{0};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 100; ++i) {
+      loop(reinterpret_cast<const std::byte *>(values.data()), out.data(), count);
+      benchmark::ClobberMemory();
+    }
+    const auto t1 = Clock::now();
+    for (int i = 0; i < 100; ++i) {
+      TarselRuntime::Cast::routeCast(source, destination);
+      benchmark::ClobberMemory();
+    }
+    const auto t2 = Clock::now();
+    loopTime += t1 - t0;
+    castTime += t2 - t1;
+  }
+  state.counters["ns/cast"] = castTime.count() * 1e9 / static_cast<double>(state.iterations() * 100);
+  state.counters["ratio"] = castTime.count() / loopTime.count();
+}
+
+BENCHMARK(BM_CastFloat16OverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallCastOverBareLoop);
+// Argument: worker count (1: one thread; 0: the process-wide pool).
+BENCHMARK_CAPTURE(castArray, float32_to_float16, ScalarType::float32, ScalarType::float16)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(castArray, float32_to_bfloat16, ScalarType::float32, ScalarType::bfloat16)
-    ->Unit(benchmark::kMillisecond);
+    ->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(copyOutputBytes, memcpy_2_bytes_each, ScalarType::float16)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(castArray, int8_to_float32, ScalarType::int8, ScalarType::float32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(castArray, float32_to_int32, ScalarType::float32, ScalarType::int32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(castArray, int8_to_float32, ScalarType::int8, ScalarType::float32)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(castArray, float32_to_int32, ScalarType::float32, ScalarType::int32)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(copyOutputBytes, memcpy_4_bytes_each, ScalarType::float32)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,15 +5,13 @@
 // elements.
 
 #include "TarselRuntime/Arrays/NDArrayRawView.h"
-#include "TarselRuntime/Support/ParallelFor.h"
+#include "bench/BenchWorkers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <chrono>
 #include <cstring>
-#include <memory>
-#include <optional>
 #include <vector>
 
 using namespace TarselRuntime;
@@ -31,21 +29,7 @@ std::vector<std::byte> filled(std::size_t size) {
   return bytes;
 }
 
-/// Benchmarks with a worker-count argument: 1 runs the copies on one thread
-/// (a pool of one worker means no helpers), 0 on the process-wide pool.
-class Workers {
-public:
-  explicit Workers(const benchmark::State &state) {
-    if (state.range(0) > 0) {
-      pool_ = std::make_unique<Executor>(static_cast<std::size_t>(state.range(0)));
-      scope_.emplace(*pool_);
-    }
-  }
-
-private:
-  std::unique_ptr<Executor> pool_;
-  std::optional<ParallelExecutorScope> scope_;
-};
+using TarselBench::Workers;
 
 // The measured loop of the copy benchmarks: one copyElements per iteration,
 // with its result kept from being optimized away.

@@ -28,6 +28,7 @@
 #include "TarselRuntime/Arrays/BitPacking.h"
 #include "TarselRuntime/Arrays/DimensionArray.h"
 #include "TarselRuntime/Support/KernelError.h"
+#include "TarselRuntime/Support/ParallelFor.h"
 #include "TarselRuntime/Arrays/NDArrayRawView.h"
 #include "TarselRuntime/Arrays/NDArrayTypedView.h"
 #include "TarselRuntime/Arrays/NDArrayUnownedView.h"
@@ -275,6 +276,75 @@ template <std::size_t N, class Inner> void walkLoopNest(BroadcastLoopNest &nest,
   }
 }
 
+/// Rows of a loop nest: a row is one run of the innermost dimension, and
+/// rows are numbered in row-major order of the outer dimensions. The cursor
+/// starts at any row and steps to the next, keeping each operand's element
+/// offset of the row's first element. It keeps its own counters, so several
+/// threads may walk one nest.
+template <std::size_t N> class NestRowCursor {
+public:
+  NestRowCursor(const BroadcastLoopNest &nest, int64_t row) : nest_(nest), outer_(nest.rank() - 1) {
+    counters_.fill(0);
+    if (outer_ > counters_.size())
+      heap_.assign(outer_, 0);
+    int64_t *counters = this->counters();
+    for (std::size_t d = outer_; d-- > 0;) {
+      const int64_t extent = nest.extents()[d];
+      counters[d] = row % extent;
+      row /= extent;
+      for (std::size_t k = 0; k < N; ++k)
+        offsets_[k] += counters[d] * nest.strides(k)[d];
+    }
+  }
+  const std::array<int64_t, N> &offsets() const { return offsets_; }
+  void next() {
+    int64_t *counters = this->counters();
+    for (std::size_t d = outer_; d-- > 0;) {
+      if (++counters[d] < nest_.extents()[d]) {
+        for (std::size_t k = 0; k < N; ++k)
+          offsets_[k] += nest_.strides(k)[d];
+        return;
+      }
+      counters[d] = 0;
+      for (std::size_t k = 0; k < N; ++k)
+        offsets_[k] -= nest_.strides(k)[d] * (nest_.extents()[d] - 1);
+    }
+  }
+
+private:
+  int64_t *counters() { return heap_.empty() ? counters_.data() : heap_.data(); }
+
+  const BroadcastLoopNest &nest_;
+  std::size_t outer_;
+  std::array<int64_t, N> offsets_{};
+  std::array<int64_t, 8> counters_;
+  std::vector<int64_t> heap_;
+};
+
+/// Number of rows of a loop nest (the product of its outer extents).
+inline int64_t rowCount(const BroadcastLoopNest &nest) {
+  int64_t rows = 1;
+  for (std::size_t d = 0; d + 1 < nest.rank(); ++d)
+    rows *= nest.extents()[d];
+  return rows;
+}
+
+/// Whether no two elements of the output share a place (no stride 0 on a
+/// dimension of the nest), so that different threads never write the same
+/// element.
+inline bool outputElementsAreDistinct(const BroadcastLoopNest &nest) {
+  for (std::size_t d = 0; d < nest.rank(); ++d)
+    if (nest.extents()[d] > 1 && nest.strides(0)[d] == 0)
+      return false;
+  return true;
+}
+
+/// Rows per group and columns per tile of the blocked walk: a group of rows
+/// is taken a tile of columns at a time, and inputs read with a stride along
+/// the rows are gathered into a dense tile of this size first.
+inline constexpr int64_t tileRows = 64;
+inline constexpr int64_t tileColumns = 128;
+
 /// Element access for the general path: packed sub-byte elements through the
 /// bit-packing accessors, others by byte copy (any alignment).
 template <class T> struct ElementAccess {
@@ -344,6 +414,8 @@ void runElementwise(std::string_view kernelName, const NDArrayMutableView<TOut> 
 
   const bool direct = detail::isDirectlyAddressable<TOut>(out._view()) &&
                       (detail::isDirectlyAddressable<Ins>(ins._view()) && ...);
+  // Bytes read and written per output element, for the parallel split.
+  constexpr int64_t bytesPerElement = static_cast<int64_t>((sizeof(TOut) + ... + sizeof(Ins)));
   if (direct && detail::allDenseWithSameShape(operands)) {
     // Dense and same-shaped: one flat loop over the elements in memory order.
     const int64_t count = out.scalarCount();
@@ -357,8 +429,13 @@ void runElementwise(std::string_view kernelName, const NDArrayMutableView<TOut> 
     }();
     using AllUnit =
         detail::Steps<detail::Step::unit, ((void)sizeof(Ins), detail::Step::unit)...>;
-    detail::runDirect(AllUnit{}, std::index_sequence_for<Ins...>{}, op, out._start(), 1, count,
-                      starts, unit);
+    TOut *const outStart = out._start();
+    parallelForBytes(count, bytesPerElement, [&](int64_t first, int64_t last) {
+      [&]<std::size_t... I>(std::index_sequence<I...> indices) {
+        const std::tuple<const Ins *...> chunkStarts{std::get<I>(starts) + first...};
+        detail::runDirect(AllUnit{}, indices, op, outStart + first, 1, last - first, chunkStarts, unit);
+      }(std::index_sequence_for<Ins...>{});
+    });
     return;
   }
 
@@ -396,16 +473,129 @@ void runElementwise(std::string_view kernelName, const NDArrayMutableView<TOut> 
   }
   TOut *const outStart = out._start();
   const std::tuple<const Ins *...> inStarts{ins._start()...};
-  auto run = [&]<detail::Step... S>(detail::Steps<S...> tag) {
-    detail::walkLoopNest<N>(nest, [&](const std::array<int64_t, N> &offsets, int64_t n) {
-      [&]<std::size_t... I>(std::index_sequence<I...> indices) {
-        const std::tuple<const Ins *...> runStarts{std::get<I>(inStarts) + offsets[I + 1]...};
-        detail::runDirect(tag, indices, op, outStart + offsets[0], outStride, n, runStarts,
-                          inStrides);
-      }(std::index_sequence_for<Ins...>{});
-    });
+  const int64_t n = nest.extents()[inner];
+  const int64_t rows = detail::rowCount(nest);
+  const bool parallel = detail::outputElementsAreDistinct(nest);
+
+  // Elements [first, first + count) of the row whose operand offsets are
+  // `offsets`, with inputs read from `starts` (already at the row) by `strides`.
+  auto runPart = [&](auto tag, const std::array<int64_t, N> &offsets, int64_t first, int64_t count,
+                     const std::tuple<const Ins *...> &starts, const std::array<int64_t, sizeof...(Ins)> &strides) {
+    [&]<std::size_t... I>(std::index_sequence<I...> indices) {
+      const std::tuple<const Ins *...> runStarts{std::get<I>(starts) + first * strides[I]...};
+      detail::runDirect(tag, indices, op, outStart + offsets[0] + first * outStride, outStride, count, runStarts,
+                        strides);
+    }(std::index_sequence_for<Ins...>{});
   };
-  detail::dispatchSteps<N>(steps.data(), run);
+  auto atRow = [&](const std::array<int64_t, N> &offsets) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return std::tuple<const Ins *...>{std::get<I>(inStarts) + offsets[I + 1]...};
+    }(std::index_sequence_for<Ins...>{});
+  };
+
+  // An input read with a stride along the rows (a transposed one, say) is
+  // gathered a tile at a time into a dense scratch block, reading it along
+  // its own dense side; the kernel then reads the block with unit stride.
+  std::array<bool, sizeof...(Ins)> gathered{};
+  for (std::size_t k = 0; k < sizeof...(Ins); ++k)
+    gathered[k] = rows > 1 && steps[k + 1] == detail::Step::strided;
+  const bool blocked = std::find(gathered.begin(), gathered.end(), true) != gathered.end();
+
+  if (!blocked) {
+    auto run = [&]<detail::Step... S>(detail::Steps<S...> tag) {
+      if (rows == 1) {
+        // One long run: split it by element.
+        const std::array<int64_t, N> origin{};
+        auto part = [&](int64_t first, int64_t last) {
+          runPart(tag, origin, first, last - first, inStarts, inStrides);
+        };
+        if (parallel)
+          parallelForBytes(n, bytesPerElement, part);
+        else
+          part(0, n);
+        return;
+      }
+      auto runRows = [&](int64_t firstRow, int64_t lastRow) {
+        detail::NestRowCursor<N> cursor(nest, firstRow);
+        for (int64_t row = firstRow; row < lastRow; ++row, cursor.next())
+          runPart(tag, cursor.offsets(), 0, n, atRow(cursor.offsets()), inStrides);
+      };
+      if (parallel)
+        parallelForBytes(rows, n * bytesPerElement, runRows);
+      else
+        runRows(0, rows);
+    };
+    detail::dispatchSteps<N>(steps.data(), run);
+    return;
+  }
+
+  constexpr int64_t G = detail::tileRows, C = detail::tileColumns;
+  std::array<detail::Step, N> blockSteps = steps;
+  std::array<int64_t, sizeof...(Ins)> blockStrides = inStrides;
+  for (std::size_t k = 0; k < sizeof...(Ins); ++k)
+    if (gathered[k]) {
+      blockSteps[k + 1] = detail::Step::unit;
+      blockStrides[k] = 1;
+    }
+  auto run = [&]<detail::Step... S>(detail::Steps<S...> tag) {
+    auto runRows = [&](int64_t firstRow, int64_t lastRow) {
+      // One scratch tile per gathered input, G rows of C elements.
+      std::tuple<std::unique_ptr<Ins[]>...> tiles{
+          std::unique_ptr<Ins[]>(new Ins[static_cast<std::size_t>(G * C)])...};
+      std::array<std::array<int64_t, N>, G> group;
+      detail::NestRowCursor<N> cursor(nest, firstRow);
+      // Tiles of G rows by C columns bound the cache lines and pages in use
+      // on every side.
+      for (int64_t row = firstRow; row < lastRow;) {
+        const int64_t groupSize = std::min(G, lastRow - row);
+        for (int64_t g = 0; g < groupSize; ++g, ++row, cursor.next())
+          group[static_cast<std::size_t>(g)] = cursor.offsets();
+        for (int64_t first = 0; first < n; first += C) {
+          const int64_t count = std::min(C, n - first);
+          [&]<std::size_t... I>(std::index_sequence<I...>) {
+            // Columns outer, rows inner: consecutive reads walk the input
+            // along the rows, where it is dense.
+            auto gather = [&](auto index) {
+              constexpr std::size_t k = decltype(index)::value;
+              if (!gathered[k])
+                return;
+              auto *tile = std::get<k>(tiles).get();
+              const auto *input = std::get<k>(inStarts);
+              using In = std::remove_cv_t<std::remove_pointer_t<decltype(input)>>;
+              // Lines of a column a few columns ahead are requested early:
+              // each column holds only a few lines of the tile, too few for
+              // the hardware to see a stream.
+              constexpr int64_t ahead = 16;
+              constexpr int64_t perLine = std::max<int64_t>(1, 64 / static_cast<int64_t>(sizeof(In)));
+              for (int64_t c = 0; c < count; ++c) {
+                if (c + ahead < count)
+                  for (int64_t g = 0; g < groupSize; g += perLine)
+                    __builtin_prefetch(input + group[static_cast<std::size_t>(g)][k + 1] +
+                                       (first + c + ahead) * inStrides[k]);
+                for (int64_t g = 0; g < groupSize; ++g)
+                  tile[g * C + c] = detail::loadElement(
+                      input + group[static_cast<std::size_t>(g)][k + 1] + (first + c) * inStrides[k]);
+              }
+            };
+            (gather(std::integral_constant<std::size_t, I>{}), ...);
+            for (int64_t g = 0; g < groupSize; ++g) {
+              const std::array<int64_t, N> &offsets = group[static_cast<std::size_t>(g)];
+              // Gathered inputs start at their tile row, already at `first`.
+              const std::tuple<const Ins *...> starts{
+                  gathered[I] ? std::get<I>(tiles).get() + g * C - first
+                              : std::get<I>(inStarts) + offsets[I + 1]...};
+              runPart(tag, offsets, first, count, starts, blockStrides);
+            }
+          }(std::index_sequence_for<Ins...>{});
+        }
+      }
+    };
+    if (parallel)
+      parallelForBytes(rows, n * bytesPerElement, runRows);
+    else
+      runRows(0, rows);
+  };
+  detail::dispatchSteps<N>(blockSteps.data(), run);
 }
 
 } // namespace detail

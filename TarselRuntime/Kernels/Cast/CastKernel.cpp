@@ -3,10 +3,12 @@
 #include "TarselNumerics/CastRules.h"
 #include "TarselRuntime/Support/CheckedArithmetic.h"
 #include "TarselRuntime/Support/KernelError.h"
+#include "TarselRuntime/Support/ParallelFor.h"
 #include "TarselRuntime/Kernels/Cast/CastLoops.h"
 #include "TarselRuntime/Arrays/NDArrayDescriptor.h"
 #include "TarselRuntime/Program/OperandType.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -120,6 +122,23 @@ std::string unsupportedCastMessage(ScalarType source, ScalarType destination) {
          " is not supported.";
 }
 
+/// Runs `loop` over `count` dense elements, split across threads in blocks
+/// of 8 elements, so that every block of a packed type starts on a byte
+/// boundary and no byte is shared between two threads. The two runs are
+/// separate, or the same elements of equal width converted in place, so
+/// blocks never touch each other's elements.
+void runCastLoop(CastLoop loop, const std::byte *input, ScalarType s, std::byte *output, ScalarType d,
+                 int64_t count) {
+  const int sourceBits = TarselNumerics::bitCount(s), destinationBits = TarselNumerics::bitCount(d);
+  const int64_t blocks = (count + 7) / 8;
+  // Bytes read and written per block of 8 elements.
+  const int64_t blockBytes = sourceBits + destinationBits;
+  parallelForBytes(blocks, blockBytes, [&](int64_t first, int64_t last) {
+    const int64_t begin = first * 8, end = std::min(count, last * 8);
+    loop(input + begin * sourceBits / 8, output + begin * destinationBits / 8, end - begin);
+  });
+}
+
 void routeCast(const NDArrayRawView &source, const NDArrayMutableRawView &destination) {
   const ScalarType s = source.scalarType();
   const ScalarType d = destination.scalarType();
@@ -156,11 +175,11 @@ void routeCast(const NDArrayRawView &source, const NDArrayMutableRawView &destin
   // them from a dense run, element for element (the input is read in full
   // before the first output element is written).
   if (output) {
-    loop(input, output, count);
+    runCastLoop(loop, input, s, output, d, count);
     return;
   }
   DenseRun outputRun(d, count);
-  loop(input, outputRun.data(), count);
+  runCastLoop(loop, input, s, outputRun.data(), d, count);
   NDArrayMutableRawView target = destination;
   target.copyElements(outputRun.view().readView());
 }

@@ -1,4 +1,5 @@
 #include "TarselRuntime/Kernel/Broadcast.h"
+#include "TarselRuntime/Support/ParallelFor.h"
 
 #include "TarselRuntime/Arrays/BitPacking.h"
 #include "TarselRuntime/Arrays/NDArray.h"
@@ -231,6 +232,39 @@ struct DriverCase {
   Shape outShape, outStrides, lhsShape, lhsStrides, rhsShape, rhsStrides;
 };
 
+/// Runs a*2+b through the driver for one case and compares every output
+/// element with index-by-index broadcasting; slots outside the output keep
+/// their sentinel.
+void checkAgainstIndexByIndexBroadcasting(const DriverCase &c) {
+  SCOPED_TRACE(c.name);
+  StridedFloats out(c.outShape, c.outStrides, 0.0f);
+  StridedFloats lhs(c.lhsShape, c.lhsStrides, 100.0f);
+  StridedFloats rhs(c.rhsShape, c.rhsStrides, 0.25f);
+  std::fill(out.storage.begin(), out.storage.end(), StridedFloats::sentinel);
+  broadcastElementwise("tarsel.add", out.mutableView(), [](float a, float b) { return a * 2.0f + b; },
+                       lhs.view(), rhs.view());
+
+  std::vector<bool> written(out.storage.size(), false);
+  Shape index(c.outShape.size(), 0);
+  int64_t k = 0;
+  out.forEachIndex([&](int64_t slot) {
+    // Recover the index of the k-th element in row-major order.
+    int64_t rest = k++;
+    for (std::size_t d = c.outShape.size(); d-- > 0;) {
+      index[d] = rest % c.outShape[d];
+      rest /= c.outShape[d];
+    }
+    const float expected = broadcastElement(lhs, index) * 2.0f + broadcastElement(rhs, index);
+    EXPECT_EQ(out.storage[static_cast<std::size_t>(slot)], expected)
+        << "at " << formatIntList(index);
+    written[static_cast<std::size_t>(slot)] = true;
+  });
+  for (std::size_t slot = 0; slot < out.storage.size(); ++slot)
+    if (!written[slot]) {
+      EXPECT_EQ(out.storage[slot], StridedFloats::sentinel) << "gap slot " << slot;
+    }
+}
+
 TEST(BroadcastElementwise, AgreesWithIndexByIndexBroadcastingForEveryLayout) {
   const DriverCase cases[] = {
       {"same shape dense", {2, 3, 4}, {}, {2, 3, 4}, {}, {2, 3, 4}, {}},
@@ -258,34 +292,28 @@ TEST(BroadcastElementwise, AgreesWithIndexByIndexBroadcastingForEveryLayout) {
       {"rank 0", {}, {}, {}, {}, {}, {}},
       {"single element of rank 2", {1, 1}, {}, {1, 1}, {5, 7}, {}, {}},
   };
-  for (const DriverCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    StridedFloats out(c.outShape, c.outStrides, 0.0f);
-    StridedFloats lhs(c.lhsShape, c.lhsStrides, 100.0f);
-    StridedFloats rhs(c.rhsShape, c.rhsStrides, 0.25f);
-    std::fill(out.storage.begin(), out.storage.end(), StridedFloats::sentinel);
-    broadcastElementwise("tarsel.add", out.mutableView(), [](float a, float b) { return a * 2.0f + b; },
-                         lhs.view(), rhs.view());
+  for (const DriverCase &c : cases)
+    checkAgainstIndexByIndexBroadcasting(c);
+}
 
-    std::vector<bool> written(out.storage.size(), false);
-    Shape index(c.outShape.size(), 0);
-    int64_t k = 0;
-    out.forEachIndex([&](int64_t slot) {
-      // Recover the index of the k-th element in row-major order.
-      int64_t rest = k++;
-      for (std::size_t d = c.outShape.size(); d-- > 0;) {
-        index[d] = rest % c.outShape[d];
-        rest /= c.outShape[d];
-      }
-      const float expected = broadcastElement(lhs, index) * 2.0f + broadcastElement(rhs, index);
-      EXPECT_EQ(out.storage[static_cast<std::size_t>(slot)], expected)
-          << "at " << formatIntList(index);
-      written[static_cast<std::size_t>(slot)] = true;
-    });
-    for (std::size_t slot = 0; slot < out.storage.size(); ++slot)
-      if (!written[slot]) {
-        EXPECT_EQ(out.storage[slot], StridedFloats::sentinel) << "gap slot " << slot;
-      }
+// Large arrays take the parallel split and, for strided inputs, the tiled
+// gather with partial tiles at the edges; the values are the same whatever
+// the worker count.
+TEST(BroadcastElementwise, LargeArraysGiveTheSameValuesOnOneAndManyWorkers) {
+  const DriverCase cases[] = {
+      {"dense", {300, 1000}, {}, {300, 1000}, {}, {300, 1000}, {}},
+      {"transposed input", {515, 700}, {}, {515, 700}, {1, 515}, {700}, {}},
+      {"transposed batch", {3, 130, 261}, {}, {3, 130, 261}, {130 * 261, 1, 130}, {3, 1, 261}, {}},
+      {"padded output rows, column input", {700, 400}, {512, 1}, {700, 400}, {}, {700, 1}, {}},
+      {"one long strided run", {200000}, {}, {200000}, {3}, {1}, {}},
+      {"transposed output", {640, 420}, {1, 640}, {640, 420}, {}, {420}, {}},
+  };
+  Executor one(1), many(16);
+  for (Executor *pool : {&one, &many}) {
+    SCOPED_TRACE(std::to_string(pool->threadCount()) + " workers");
+    ParallelExecutorScope scope(*pool);
+    for (const DriverCase &c : cases)
+      checkAgainstIndexByIndexBroadcasting(c);
   }
 }
 
