@@ -18,19 +18,6 @@ using CastReference::decodeElement;
 using CastReference::decodeReal;
 using CastReference::expectedElement;
 
-/// The 24 scalar types the cast converts.
-const std::vector<ScalarType> &supportedTypes() {
-  static const std::vector<ScalarType> types = {
-      ScalarType::bool_,        ScalarType::int2,         ScalarType::int4,     ScalarType::uint2,
-      ScalarType::uint4,        ScalarType::int8,         ScalarType::int16,    ScalarType::int32,
-      ScalarType::int64,        ScalarType::uint8,        ScalarType::uint16,   ScalarType::uint32,
-      ScalarType::uint64,       ScalarType::float8e5m2,   ScalarType::float8e4m3fn, ScalarType::float8e8m0fn,
-      ScalarType::float4e2m1fn, ScalarType::float16,      ScalarType::float32,  ScalarType::float64,
-      ScalarType::bfloat16,     ScalarType::cfloat16,     ScalarType::cfloat32, ScalarType::cfloat64,
-  };
-  return types;
-}
-
 /// Every pattern of a narrow source type, element i holding pattern i (bool:
 /// the two canonical bytes).
 int64_t patternCount(ScalarType t) {

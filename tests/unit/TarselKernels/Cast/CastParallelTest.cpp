@@ -22,15 +22,6 @@ using namespace CastTests;
 using TarselRuntime::Executor;
 using TarselRuntime::ParallelExecutorScope;
 
-const std::vector<ScalarType> castTypes = {
-    ScalarType::bool_,        ScalarType::int2,         ScalarType::int4,     ScalarType::uint2,
-    ScalarType::uint4,        ScalarType::int8,         ScalarType::int16,    ScalarType::int32,
-    ScalarType::int64,        ScalarType::uint8,        ScalarType::uint16,   ScalarType::uint32,
-    ScalarType::uint64,       ScalarType::float8e5m2,   ScalarType::float8e4m3fn, ScalarType::float8e8m0fn,
-    ScalarType::float4e2m1fn, ScalarType::float16,      ScalarType::float32,  ScalarType::float64,
-    ScalarType::bfloat16,     ScalarType::cfloat16,     ScalarType::cfloat32, ScalarType::cfloat64,
-};
-
 /// Pseudo-random bytes (any pattern: NaNs, subnormals, every integer),
 /// eight at a time from a 64-bit generator.
 std::vector<std::byte> randomBytes(std::size_t size, uint64_t seed) {
@@ -69,8 +60,8 @@ TEST(CastParallelTest, EveryPairGivesTheSameBytesOnOneAndManyWorkers) {
   const Layout dense{"dense", {count}, {}, {count}, {}};
   Executor one(1), many(16);
   uint32_t seed = 1;
-  for (ScalarType from : castTypes)
-    for (ScalarType to : castTypes) {
+  for (ScalarType from : supportedTypes())
+    for (ScalarType to : supportedTypes()) {
       SCOPED_TRACE(std::string(TarselNumerics::name(from)) + " -> " + std::string(TarselNumerics::name(to)));
       const std::vector<std::byte> source = randomBytes(denseBytes(from, count), seed++);
       const std::size_t size = denseBytes(to, count);

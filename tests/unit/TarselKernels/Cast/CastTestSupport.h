@@ -21,6 +21,19 @@ using KernelTests::Mode;
 using KernelTests::valuesIn;
 using TarselNumerics::ScalarType;
 
+/// The 24 scalar types the cast converts.
+inline const std::vector<ScalarType> &supportedTypes() {
+  static const std::vector<ScalarType> types = {
+      ScalarType::bool_,        ScalarType::int2,         ScalarType::int4,     ScalarType::uint2,
+      ScalarType::uint4,        ScalarType::int8,         ScalarType::int16,    ScalarType::int32,
+      ScalarType::int64,        ScalarType::uint8,        ScalarType::uint16,   ScalarType::uint32,
+      ScalarType::uint64,       ScalarType::float8e5m2,   ScalarType::float8e4m3fn, ScalarType::float8e8m0fn,
+      ScalarType::float4e2m1fn, ScalarType::float16,      ScalarType::float32,  ScalarType::float64,
+      ScalarType::bfloat16,     ScalarType::cfloat16,     ScalarType::cfloat32, ScalarType::cfloat64,
+  };
+  return types;
+}
+
 /// Symbols of the test program.
 struct CastProgram {
   std::shared_ptr<const TarselRuntime::Zulk::Program> program;
