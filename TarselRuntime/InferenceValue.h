@@ -6,6 +6,7 @@
 // of fresh values for a descriptor.
 
 #include "TarselRuntime/ImageDescriptor.h"
+#include "TarselRuntime/Log.h"
 #include "TarselRuntime/NDArray.h"
 #include "TarselRuntime/NDArrayDescriptor.h"
 #include "TarselRuntime/NDArrayPool.h"
@@ -48,8 +49,9 @@ public:
 
     /// The descriptor of an array or image operand type; for any other type
     /// the log records "Cannot convert operand of type <type> to
-    /// ValueDescriptor" and there is none.
-    static std::optional<Descriptor> fromOperandType(const OperandType &type);
+    /// ValueDescriptor" at `severity` and there is none.
+    static std::optional<Descriptor> fromOperandType(const OperandType &type,
+                                                     Log::Severity severity = Log::Severity::error);
 
     Kind kind() const { return value_.index() == 0 ? Kind::ndArray : Kind::image; }
     const NDArrayDescriptor *ndArray() const { return std::get_if<NDArrayDescriptor>(&value_); }

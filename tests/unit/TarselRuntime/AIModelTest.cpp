@@ -6,11 +6,15 @@
 #include "TarselRuntime/TarselError.h"
 #include "tests/support/BuiltFile.h"
 #include "tests/unit/TarselRuntime/InferenceTestModel.h"
+#include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
+#include "tools/make-example-program/ExampleProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace TarselRuntime;
 using namespace TarselRuntimeTests;
@@ -117,6 +121,50 @@ TEST(AIModel, AFunctionOutlivesItsModelAndCopiesShareTheHiddenStorage) {
   }
   const std::map<std::string, NDArray> inputs = {{"x", floatArray({1, 3}, {1, 2, 3})}};
   EXPECT_EQ(floatsIn(g->run(inputs).outputs.at("y")->view()), (std::vector<float>{2, 4, 6}));
+}
+
+TEST(AIModel, LoadingLogsNothingAtErrorSeverity) {
+  InferenceTestKernels kernels;
+  // An owned resolver that declines: the runtime's own kernels take over,
+  // but every kernel symbol is first described in owned form.
+  const AIModel::OwnedResolver declining = [](const OwnedKernelResolutionContext &) {
+    return std::optional<KernelBinding>();
+  };
+  const AIModel::OwnedResolver testKernels = [&](const OwnedKernelResolutionContext &context) {
+    std::optional<Callable> callable = kernels.kernel(context.descriptor().name());
+    return callable ? std::optional<KernelBinding>(KernelBinding(std::move(*callable))) : std::nullopt;
+  };
+  const AIModel example(programFromBuiltFile(TarselExamples::buildExampleProgram()));
+  const AIModel inference = inferenceTestModel();
+  struct Case {
+    const char *what;
+    std::function<bool()> load;
+    // Operand types logged at debug severity while loading.
+    std::vector<std::string> debugTypes;
+  };
+  const Case cases[] = {
+      {"the example program", [&] { return example.loadFunction("main").has_value(); }, {}},
+      {"the example program through an owned resolver",
+       [&] { return example.loadFunction("main", declining).has_value(); }, {}},
+      {"the example program's state", [&] { return example.loadFunctionState("main").has_value(); }, {}},
+      // h's phases call kernels whose operands are types (meta) and whose
+      // results are kernel state (context).
+      {"meta and context operands through an owned resolver",
+       [&] { return inference.loadFunction("h", testKernels).has_value(); },
+       {"meta<ndArray<float32, [-1, 3]>>"}},
+  };
+  for (const Case &c : cases) {
+    CapturedLog log;
+    EXPECT_TRUE(c.load()) << c.what;
+    EXPECT_EQ(log.linesAt(Log::Severity::error), Names{}) << c.what;
+    EXPECT_EQ(log.linesAt(Log::Severity::warning), Names{}) << c.what;
+    for (const std::string &type : c.debugTypes) {
+      const std::string line =
+          Log::formatLine("Cannot convert operand of type " + type + " to ValueDescriptor", Log::Severity::debug);
+      const Names debug = log.linesAt(Log::Severity::debug);
+      EXPECT_NE(std::find(debug.begin(), debug.end(), line), debug.end()) << c.what << ": " << line;
+    }
+  }
 }
 
 TEST(AIModel, ForwardsWeightsDelegateResourcesAndDebugInfos) {
