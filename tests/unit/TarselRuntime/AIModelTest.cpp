@@ -167,6 +167,43 @@ TEST(AIModel, LoadingLogsNothingAtErrorSeverity) {
   }
 }
 
+TEST(AIModel, KernelSymbolsNamedLikeAFunctionAreNoFunction) {
+  // main (x: [2, 3]) -> (y: [2, 3] out), y := x through the built-in cast,
+  // followed by kernel symbols named "main" and "helper".
+  using namespace TarselTestSupport;
+  ProgramFileBuilder b;
+  const uint32_t floats = b.addNDArrayType({.elementType = b.addScalarType(ScalarType::float32), .shape = {2, 3}});
+  const uint32_t cast = b.addSymbol({.kind = SymbolKind::kernel,
+                                     .name = "_MVtarsel.cast",
+                                     .inputTypes = {floats},
+                                     .resultTypes = {floats},
+                                     .outputIntents = {OutputIntent::return_}});
+  auto names = [&](const char *name) { return b.addCompositeAttr({b.addStringAttr(name)}); };
+  const uint32_t main = b.addSymbol({.name = "main",
+                                     .inputTypes = {floats},
+                                     .resultTypes = {floats},
+                                     .outputIntents = {OutputIntent::out},
+                                     .attributes = b.addDictionaryAttr({{"inputs", names("x")}, {"outputs", names("y")}})});
+  b.addFunction({.symbol = main, .regions = {{.operations = {OperationSpec::call(cast, {0}, {1})}}}});
+  for (const char *name : {"main", "helper"})
+    b.addSymbol({.kind = SymbolKind::kernel, .name = name, .inputTypes = {floats}, .outputIntents = {}});
+  const AIModel model(programFromBuiltFile(b.build()));
+
+  const std::optional<InferenceFunctionDescriptor> descriptor = model.functionDescriptor("main");
+  ASSERT_TRUE(descriptor);
+  EXPECT_EQ(descriptor->inputNames(), Names{"x"});
+  EXPECT_EQ(descriptor->outputNames(), Names{"y"});
+  const std::optional<InferenceFunction> function = model.loadFunction("main");
+  ASSERT_TRUE(function);
+  const std::map<std::string, NDArray> inputs = {{"x", floatArray({2, 3}, {1, 2, 3, 4, 5, 6})}};
+  EXPECT_EQ(floatsIn(function->run(inputs).outputs.at("y")->view()), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+
+  // A name that only a kernel symbol has is no function: nothing, no error.
+  EXPECT_FALSE(model.functionDescriptor("helper"));
+  EXPECT_FALSE(model.loadFunction("helper"));
+  EXPECT_FALSE(model.loadFunctionState("helper"));
+}
+
 TEST(AIModel, ForwardsWeightsDelegateResourcesAndDebugInfos) {
   TemporaryDirectory directory;
   InferenceTestProgram program;
