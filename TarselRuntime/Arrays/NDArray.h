@@ -48,10 +48,10 @@ public:
   template <class T> using MutableView = NDArrayMutableView<T>;
 
   /// A new array for a resolved descriptor: its preferred strides (alignments
-  /// honoured), interleave and ordering, over fresh storage of its minimum
-  /// byte count.
+  /// honoured), interleave and ordering, over fresh zeroed storage of its
+  /// minimum byte count (padding and unused bits included).
   explicit NDArray(const NDArrayDescriptor &descriptor);
-  /// A new array over fresh storage of the layout's byte count. Empty strides
+  /// A new array over fresh zeroed storage of the layout's byte count. Empty strides
   /// mean the dense strides; otherwise one non-negative stride per dimension.
   /// Interleave factors all 1, identity ordering.
   NDArray(DimensionArray shape, ScalarType scalarType, DimensionArray strides = {});
@@ -66,7 +66,7 @@ public:
 
   /// A new dense array of `shape` whose scalar type follows from T, filled in
   /// row-major order from `scalars`. Fewer scalars than elements leave the
-  /// rest unwritten; more are refused.
+  /// rest zero; more are refused.
   template <class T> static NDArray fromScalars(std::span<const T> scalars, DimensionArray shape);
   template <class T>
   static NDArray fromScalars(std::initializer_list<T> scalars, DimensionArray shape) {

@@ -3,6 +3,7 @@
 #include "TarselRuntime/Support/TarselError.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace TarselRuntime {
@@ -32,7 +33,13 @@ std::shared_ptr<NDArraySharedStorageBox> NDArrayPool::allocate(int64_t byteCount
       entries_.erase(it);
     }
   }
-  if (!bytes) {
+  if (bytes) {
+    // A reused buffer is handed out as new storage, so it must not show what
+    // its earlier array held: it is cleared, outside the lock, like fresh
+    // storage is.
+    if (bytes->size() > 0)
+      std::memset(bytes->start(), 0, static_cast<std::size_t>(bytes->size()));
+  } else {
     // The heap is asked outside the lock.
     bytes = allocateCPUBuffer(byteCount, scalarType);
     if (!bytes)

@@ -2,7 +2,7 @@
 // Recycles the heap buffers of arrays that are made again and again. A box
 // handed out by the pool carries a deallocation hook: when its last holder
 // goes away the hook gives the bytes back to the pool instead of the heap,
-// and a later request of about the same size reuses them.
+// and a later request of about the same size reuses them, cleared.
 
 #include "TarselRuntime/Arrays/NDArrayStorage.h"
 #include "TarselRuntime/Support/ScalarType.h"
@@ -37,8 +37,9 @@ public:
 
   /// A new box over at least `byteCount` bytes: the smallest kept buffer
   /// that is large enough and at most a quarter larger, or fresh heap bytes.
-  /// The box returns its bytes to this pool when it dies. A heap refusal is
-  /// logged and thrown.
+  /// Every byte of the buffer starts zeroed either way: a kept buffer is
+  /// cleared before it is handed out again. The box returns its bytes to
+  /// this pool when it dies. A heap refusal is logged and thrown.
   std::shared_ptr<NDArraySharedStorageBox> allocate(int64_t byteCount, ScalarType scalarType);
 
   /// The byte counts of the kept buffers, smallest first.

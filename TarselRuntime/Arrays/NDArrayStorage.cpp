@@ -89,8 +89,9 @@ std::byte *allocateHeapMemory(int64_t byteCount) {
   if (byteCount < 0)
     fail("Cannot allocate a negative number of bytes: " + std::to_string(byteCount));
   // A request of 0 bytes still takes a (unique) block, so that only a real
-  // refusal of the heap comes back as null.
-  void *block = std::malloc(std::max<std::size_t>(static_cast<std::size_t>(byteCount), 1));
+  // refusal of the heap comes back as null. calloc clears reused heap memory
+  // and takes large blocks as fresh zero pages that it leaves untouched.
+  void *block = std::calloc(std::max<std::size_t>(static_cast<std::size_t>(byteCount), 1), 1);
   if (!block) {
     const int savedErrno = errno;
     const std::string text = "Failed to allocate " + std::to_string(byteCount) +

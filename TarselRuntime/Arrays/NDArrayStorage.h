@@ -1,9 +1,10 @@
 #pragma once
 // Who owns the bytes of an array and how they are shared, allocated and
 // given back. Arrays and shared arrays hold a counted reference to a storage
-// box plus a byte offset; the box owns a SharedMutableBytes. Bytes come from
-// the heap through allocateCPUBuffer, are wrapped from caller-owned memory,
-// or are recycled by the array pool through the box's deallocation hook.
+// box plus a byte offset; the box owns a SharedMutableBytes. Bytes come
+// zeroed from the heap through allocateCPUBuffer, are wrapped from
+// caller-owned memory, or are recycled (and cleared) by the array pool
+// through the box's deallocation hook.
 
 #include "TarselRuntime/Arrays/NDArrayDescriptor.h"
 #include "TarselRuntime/Arrays/SharedMutableBytes.h"
@@ -94,12 +95,12 @@ public:
   /// Wraps caller-owned bytes: `deallocator` is called once, with this range,
   /// when the last holder of the bytes goes away. Offset 0.
   NDArraySharedStorage(std::span<std::byte> bytes, SharedMutableBytes::Deallocator deallocator);
-  /// Fresh heap storage of the descriptor's minimum byte count, offset 0.
+  /// Fresh zeroed storage of the descriptor's minimum byte count, offset 0.
   /// Dynamic shapes and heap refusals are errors.
   explicit NDArraySharedStorage(const NDArrayDescriptor &requirements);
 
-  /// Fresh heap storage of `byteCount` bytes in a box without hook, offset 0.
-  /// A heap refusal is logged and thrown.
+  /// Fresh zeroed storage of `byteCount` bytes in a box without hook,
+  /// offset 0. A heap refusal is logged and thrown.
   static NDArraySharedStorage allocate(int64_t byteCount, ScalarType scalarType);
 
   const std::shared_ptr<Box> &box() const { return box_; }
@@ -130,13 +131,20 @@ private:
   int64_t offset_ = 0;
 };
 
-/// A block of `byteCount` uncleared heap bytes, or null when the heap
-/// refuses (the refusal is logged and printed with the system's error text).
-/// The block is given back with std::free. A negative count is refused.
+/// A block of `byteCount` zeroed heap bytes, or null when the heap refuses
+/// (the refusal is logged and printed with the system's error text). The
+/// block is given back with std::free. A negative count is refused.
 std::byte *allocateHeapMemory(int64_t byteCount);
 
-/// A new bytes object over exactly `byteCount` heap bytes whose deallocator
-/// frees them, or null when the heap refuses (logged, naming `scalarType`).
+/// A new bytes object over exactly `byteCount` zeroed heap bytes whose
+/// deallocator frees them, or null when the heap refuses (logged, naming
+/// `scalarType`). The start is aligned as malloc aligns (for every scalar
+/// type), and arrays over the bytes never expose what the memory held
+/// before. The bytes come from calloc, which takes large blocks as fresh
+/// zero pages of the system without touching them and clears only reused
+/// heap memory, which is warm in the cache; mapping pages explicitly for
+/// mid-sized blocks would make the first write of each page fault instead,
+/// which costs far more (bench/AllocationBench).
 std::shared_ptr<SharedMutableBytes> allocateCPUBuffer(int64_t byteCount, ScalarType scalarType);
 
 /// The bytes of a resolved descriptor: its minimum byte count through

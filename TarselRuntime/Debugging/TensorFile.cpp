@@ -318,13 +318,9 @@ NDArray decodeOwnFormat(std::span<const std::byte> file) {
                                               " bytes of elements over " + std::to_string(storageBytes) +
                                               " bytes");
 
-  NDArraySharedStorage storage = NDArraySharedStorage::allocate(storageBytes, *scalarType);
-  // Gaps between elements are cleared so that the array never exposes
+  // Fresh storage starts zeroed, so gaps between elements never expose
   // uninitialised memory.
-  storage.withUnsafeMutableBytes([](std::span<std::byte> bytes) {
-    if (!bytes.empty())
-      std::memset(bytes.data(), 0, bytes.size());
-  });
+  NDArraySharedStorage storage = NDArraySharedStorage::allocate(storageBytes, *scalarType);
   try {
     NDArray array(*layout, std::move(storage));
     const std::span<const std::byte> elements = file.subspan(headerSize, static_cast<std::size_t>(*elementBytes));

@@ -27,12 +27,6 @@ constexpr std::array<std::string_view, symbolTypeCount> symbolTypeCaseNames = {
 /// No operation: the resolution of a symbol is not tied to a call site.
 constexpr uint64_t noOperation = std::numeric_limits<uint64_t>::max();
 
-bool isFunctionSymbol(const QUIB_FB::QUIB_FB_Symbol &symbol) {
-  // Kind bytes other than kernel and delegate read as function.
-  const auto kind = symbol.kind();
-  return kind != QUIB_FB::QUIB_FB_SymbolKind::kernel && kind != QUIB_FB::QUIB_FB_SymbolKind::delegate;
-}
-
 /// The first defined function of the loaded programs, program 0 first,
 /// whose symbol is named `name` and which takes `inputCount` inputs.
 std::optional<Loader::FunctionReference>
@@ -160,7 +154,7 @@ resolveFunction(uint32_t programIndex, uint32_t functionIndex, const CallTableRe
       }
 
       const QUIB_FB::QUIB_FB_Symbol &symbol = program.symbol(symbolIndex);
-      if (isFunctionSymbol(symbol)) {
+      if (Zulk::isFunctionSymbol(symbol)) {
         const auto *inputs = region.operations()->Get(static_cast<flatbuffers::uoffset_t>(p))->inputs();
         const int64_t inputCount = inputs == nullptr ? 0 : static_cast<int64_t>(inputs->size());
         if (auto name = Zulk::symbolNameIfValid(symbol))

@@ -201,13 +201,13 @@ std::string_view InferenceValue::kindName(Kind kind) {
 }
 
 std::optional<InferenceValue::Descriptor>
-InferenceValue::Descriptor::fromOperandType(const OperandType &type) {
+InferenceValue::Descriptor::fromOperandType(const OperandType &type, Log::Severity severity) {
   if (const NDArrayDescriptor *array = type.ndArrayDescriptor())
     return Descriptor(*array);
   if (const ImageDescriptor *image = type.imageDescriptor())
     return Descriptor(*image);
   Log::emit("Cannot convert operand of type " + describeOperandType(type) + " to ValueDescriptor",
-            Log::Severity::error);
+            severity);
   return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 #include "TarselRuntime/Program/ImageDescriptor.h"
 #include "TarselRuntime/Program/OperandType.h"
 #include "TarselRuntime/Program/PixelBuffer.h"
+#include "TarselRuntime/Support/Log.h"
 
 #include <concepts>
 #include <cstdint>
@@ -48,8 +49,9 @@ public:
 
     /// The descriptor of an array or image operand type; for any other type
     /// the log records "Cannot convert operand of type <type> to
-    /// ValueDescriptor" and there is none.
-    static std::optional<Descriptor> fromOperandType(const OperandType &type);
+    /// ValueDescriptor" at `severity` and there is none.
+    static std::optional<Descriptor> fromOperandType(const OperandType &type,
+                                                     Log::Severity severity = Log::Severity::error);
 
     Kind kind() const { return value_.index() == 0 ? Kind::ndArray : Kind::image; }
     const NDArrayDescriptor *ndArray() const { return std::get_if<NDArrayDescriptor>(&value_); }

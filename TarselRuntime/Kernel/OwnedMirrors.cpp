@@ -4,6 +4,7 @@
 #include "TarselRuntime/Kernel/BoundOperands.h"
 #include "TarselRuntime/Program/OperandType.h"
 #include "TarselRuntime/Program/ProgramFileError.h"
+#include "TarselRuntime/Support/Log.h"
 #include "TarselRuntime/Support/TarselError.h"
 
 #include <string>
@@ -33,14 +34,30 @@ void checkPosition(int64_t position, std::size_t count, const char *role) {
                                   "return-intent output");
 }
 
+/// The severity at which an operand type without a value descriptor is
+/// logged. Kernel symbols take meta operands (the types handed to type
+/// inference) and context operands (kernel state) by design, so those are
+/// only of interest when debugging; any other kind is an error.
+Log::Severity severityWithoutDescriptor(const OperandType &type) {
+  switch (type.kind()) {
+  case OperandType::Kind::meta:
+  case OperandType::Kind::context:
+    return Log::Severity::debug;
+  default:
+    return Log::Severity::error;
+  }
+}
+
 OwnedKernelDescriptor::ValueDescriptors
 valueDescriptors(const KernelSymbol &symbol, OperandTypeDecoder &decoder, std::size_t first,
                  std::size_t count, uint32_t (KernelSymbol::*typeIndex)(std::size_t) const) {
   OwnedKernelDescriptor::ValueDescriptors descriptors;
   descriptors.reserve(count > first ? count - first : 0);
-  for (std::size_t position = first; position < count; ++position)
-    descriptors.push_back(InferenceValue::Descriptor::fromOperandType(
-        decoder.decode((symbol.*typeIndex)(position))));
+  for (std::size_t position = first; position < count; ++position) {
+    const OperandType type = decoder.decode((symbol.*typeIndex)(position));
+    descriptors.push_back(
+        InferenceValue::Descriptor::fromOperandType(type, severityWithoutDescriptor(type)));
+  }
   return descriptors;
 }
 

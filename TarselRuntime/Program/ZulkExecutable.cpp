@@ -91,6 +91,10 @@ std::optional<Executable> Executable::symbolsNamed(const Program &program, std::
   Slots slots;
   for (std::size_t index = 0; index < program.symbolCount(); ++index) {
     const QUIB_FB::QUIB_FB_Symbol &symbol = program.symbol(static_cast<uint32_t>(index));
+    // The slots hold phase functions: a kernel or delegate symbol of the same
+    // name is none of them and must not take a slot from the function.
+    if (!isFunctionSymbol(symbol))
+      continue;
     std::optional<std::string_view> text = symbolNameIfValid(symbol);
     if (!text)
       continue;

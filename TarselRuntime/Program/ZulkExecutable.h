@@ -35,8 +35,9 @@ public:
   static std::optional<Executable> declaredModelNamed(const Program &program,
                                                       std::string_view name);
 
-  /// The record built from the symbols named `name`, "$" + name, "~" + name,
-  /// "#" + name and "!" + name. None when no symbol is named `name` exactly.
+  /// The record built from the function symbols named `name`, "$" + name,
+  /// "~" + name, "#" + name and "!" + name; kernel and delegate symbols
+  /// match nothing. None when no function symbol is named `name` exactly.
   static std::optional<Executable> symbolsNamed(const Program &program, std::string_view name);
 
   /// The record of an inference function: the model declaration of that

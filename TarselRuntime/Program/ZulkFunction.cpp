@@ -48,6 +48,11 @@ std::size_t operandCount(const QUIB_FB::QUIB_FB_Symbol &symbol) {
   return symbol.inputTypes() ? symbol.inputTypes()->size() : 0;
 }
 
+bool isFunctionSymbol(const QUIB_FB::QUIB_FB_Symbol &symbol) {
+  const auto kind = symbol.kind();
+  return kind != QUIB_FB::QUIB_FB_SymbolKind::kernel && kind != QUIB_FB::QUIB_FB_SymbolKind::delegate;
+}
+
 bool isComputeStreamOperand(const Program &program, const QUIB_FB::QUIB_FB_Symbol &symbol,
                             int64_t position) {
   const QUIB_FB::QUIB_FB_Type *type = operandType(program, symbol, position);

@@ -75,6 +75,10 @@ std::optional<std::string_view> symbolNameIfValid(const QUIB_FB::QUIB_FB_Symbol 
 /// The number of operand types of a symbol.
 std::size_t operandCount(const QUIB_FB::QUIB_FB_Symbol &symbol);
 
+/// Whether a symbol stands for a program function rather than a kernel or a
+/// delegate. Kind bytes other than kernel and delegate read as function.
+bool isFunctionSymbol(const QUIB_FB::QUIB_FB_Symbol &symbol);
+
 /// Whether operand `position` of `symbol` has the compute-stream type. False
 /// for a position at or beyond the symbol's operand count.
 bool isComputeStreamOperand(const Program &program, const QUIB_FB::QUIB_FB_Symbol &symbol,

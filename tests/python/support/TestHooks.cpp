@@ -17,6 +17,7 @@
 #include "PythonBridge/PythonList.h"
 #include "PythonBridge/PythonModule.h"
 #include "TarselCommon/LogEvent.h"
+#include "TarselRuntime/Model/AIModel.h"
 #include "TarselRuntime/Execution/CallTable.h"
 #include "TarselRuntime/Execution/Executable.h"
 #include "TarselRuntime/Execution/ExecutableState.h"
@@ -32,6 +33,7 @@
 #include "_tarsel_runtime/InferenceFunctionDescriptor.h"
 #include "_tarsel_runtime/IntermediateLogger.h"
 #include "_tarsel_runtime/LogEvent.h"
+#include "_tarsel_runtime/NDArray.h"
 #include "_tarsel_runtime/NDArrayDescriptor.h"
 #include "_tarsel_runtime/Profiler.h"
 #include "tests/support/ProgramFileBuilder.h"
@@ -665,6 +667,101 @@ PyObject *writeExampleProgram(PyObject *, PyObject *args, PyObject *kwargs) {
   });
 }
 
+/// The scalar type named `name`; ValueError for an unknown name.
+TarselNumerics::ScalarType scalarTypeNamed(const std::string &name) {
+  for (auto scalarType : TarselNumerics::allScalarTypes)
+    if (TarselNumerics::name(scalarType) == name)
+      return scalarType;
+  throw PythonError::value("unknown dtype " + name);
+}
+
+// write_cast_program(path, input_dtype, output_dtype, shape,
+// output_alignments=[]): writes a program whose function `main` casts its
+// input `x` to its output `y` (of the given alignments) with the built-in
+// `tarsel.cast` kernel.
+PyObject *writeCastProgram(PyObject *, PyObject *args, PyObject *kwargs) {
+  return guarded([&] {
+    ArgumentParser parser("write_cast_program()", args, kwargs);
+    const std::string path = parser.parseMixed<std::string>("path");
+    const auto from = scalarTypeNamed(parser.parseMixed<std::string>("input_dtype"));
+    const auto to = scalarTypeNamed(parser.parseMixed<std::string>("output_dtype"));
+    const auto shape = parser.parseMixed<std::vector<int64_t>>("shape");
+    const auto alignments =
+        parser.parseMixed<std::vector<int64_t>>("output_alignments", std::vector<int64_t>());
+    using namespace TarselTestSupport;
+    ProgramFileBuilder b;
+    const uint32_t input = b.addNDArrayType({.elementType = b.addScalarType(from), .shape = shape});
+    const uint32_t output = b.addNDArrayType({.elementType = b.addScalarType(to),
+                                              .shape = shape,
+                                              .alignments = std::vector<int32_t>(alignments.begin(), alignments.end())});
+    const uint32_t cast = b.addSymbol({.kind = SymbolKind::kernel,
+                                       .name = "_MVtarsel.cast",
+                                       .inputTypes = {input},
+                                       .resultTypes = {output},
+                                       .outputIntents = {OutputIntent::return_}});
+    auto names = [&](const char *name) { return b.addCompositeAttr({b.addStringAttr(name)}); };
+    const uint32_t main = b.addSymbol({.name = "main",
+                                       .inputTypes = {input},
+                                       .resultTypes = {output},
+                                       .outputIntents = {OutputIntent::out},
+                                       .attributes = b.addDictionaryAttr(
+                                           {{"inputs", names("x")}, {"outputs", names("y")}})});
+    b.addFunction({.symbol = main, .regions = {{.operations = {OperationSpec::call(cast, {0}, {1})}}}});
+    const BuiltFile file = b.build();
+    std::FILE *out = std::fopen(path.c_str(), "wb");
+    if (!out)
+      throw PythonError::os("cannot open " + path);
+    const bool written = std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
+    if (std::fclose(out) != 0 || !written)
+      throw PythonError::os("cannot write " + path);
+    return PythonObject::none().pointerIncreasingReferenceCount();
+  });
+}
+
+// run_with_declared_layouts(path, inputs) -> {name: (array, storage)}: runs
+// the function `main` of the program at `path` once, letting the runtime
+// allocate the outputs with the layouts their types declare (alignments
+// honoured, unlike calls from Python, which ask for dense outputs). Each
+// output comes back as an _NDArray and as a dense uint8 _NDArray over every
+// byte of its storage, padding included.
+PyObject *runWithDeclaredLayouts(PyObject *, PyObject *args, PyObject *kwargs) {
+  return guarded([&] {
+    ArgumentParser parser("run_with_declared_layouts()", args, kwargs);
+    const std::string path = parser.parseMixed<std::string>("path");
+    const auto inputs = parser.parseMixed<std::map<std::string, PythonNDArray>>("inputs");
+    using namespace TarselRuntime;
+    const AIModel model(path);
+    std::optional<InferenceFunctionState> state = model.loadFunctionState("main");
+    if (!state)
+      throw PythonError::runtime("no function main");
+    InferenceFunctionInputs named;
+    for (const auto &[name, array] : inputs)
+      named.insert(array.inner->ndArray, name);
+    InferenceFunctionState::CallResult result =
+        state->bindAndRun(named, {}, {},
+                          InferenceOptions{.requireContiguousRuntimeAllocatedNDArrays = false,
+                                           .forbidImplicitCopies = false,
+                                           .forbidImplicitIOAllocations = false,
+                                           .ndArrayPool = NDArrayPool::make()},
+                          nullptr);
+    PythonDictionary outputs;
+    for (auto &[name, operand] : result.outputs) {
+      std::optional<SharedNDArray> array = InferenceValue::fromOperand(std::move(operand)).sharedNDArray();
+      if (!array)
+        throw PythonError::runtime("output " + name + " is no array");
+      const NDArraySharedStorage &storage = array->storage();
+      const NDArray bytes(NDArrayLayout(ScalarType::uint8, DimensionArray(std::vector<int64_t>{
+                                                               storage.availableByteCount()})),
+                          storage);
+      auto wrap = [](NDArray value) {
+        return toPython(PythonNDArray{std::make_shared<TarselPython::NDArrayWrapper>(std::move(value))});
+      };
+      outputs.set(name, PythonObject::tuple({wrap(array->unsafeCoW()), wrap(bytes)}));
+    }
+    return outputs.pythonObject().pointerIncreasingReferenceCount();
+  });
+}
+
 PyMethodDef methods[] = {
     {"request_buffer", &requestBuffer, METH_VARARGS, nullptr},
     {"assign", &assign, METH_VARARGS, nullptr},
@@ -688,6 +785,8 @@ PyMethodDef methods[] = {
     {"log_kernel_operands", &logKernelOperands, METH_VARARGS, nullptr},
     {"report_event_here", &reportEventHere, METH_VARARGS, nullptr},
     methodWithKeywords("write_example_program", &writeExampleProgram),
+    methodWithKeywords("write_cast_program", &writeCastProgram),
+    methodWithKeywords("run_with_declared_layouts", &runWithDeclaredLayouts),
     {nullptr, nullptr, 0, nullptr}};
 
 PyModuleDef moduleDefinition = {PyModuleDef_HEAD_INIT, "_tarsel_test_hooks", nullptr, -1, methods,

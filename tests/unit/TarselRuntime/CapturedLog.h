@@ -25,14 +25,26 @@ public:
     return emitter_->lines;
   }
 
+  /// The lines logged at `severity`, in order.
+  std::vector<std::string> linesAt(TarselRuntime::Log::Severity severity) const {
+    std::lock_guard lock(emitter_->mutex);
+    std::vector<std::string> selected;
+    for (std::size_t i = 0; i < emitter_->lines.size(); ++i)
+      if (emitter_->severities[i] == severity)
+        selected.push_back(emitter_->lines[i]);
+    return selected;
+  }
+
 private:
   struct Emitter : TarselRuntime::Log::Emitter {
     void emit(std::string_view message, TarselRuntime::Log::Severity severity) override {
       std::lock_guard lock(mutex);
       lines.push_back(TarselRuntime::Log::formatLine(message, severity));
+      severities.push_back(severity);
     }
     mutable std::mutex mutex;
     std::vector<std::string> lines;
+    std::vector<TarselRuntime::Log::Severity> severities;
   };
   TarselRuntime::Log saved_;
   std::shared_ptr<Emitter> emitter_;

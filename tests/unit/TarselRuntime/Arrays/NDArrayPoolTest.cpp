@@ -1,4 +1,5 @@
 #include "TarselRuntime/Arrays/NDArrayPool.h"
+#include "tests/unit/TarselRuntime/StaleMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include <vector>
 
 using namespace TarselRuntime;
+using TarselRuntimeTests::firstNonzeroByte;
+using TarselRuntimeTests::leaveStaleHeapBlocks;
+using TarselRuntimeTests::makeStale;
 
 namespace {
 
@@ -54,6 +58,37 @@ TEST(NDArrayPool, ReusesTheSmallestLargeEnoughBufferWithinAQuarter) {
       EXPECT_EQ(box->bufferSize(), c.request);
     }
     EXPECT_EQ(pool->keptByteCounts(), stillKept) << c.request;
+  }
+}
+
+TEST(NDArrayPool, EveryBufferIsHandedOutZeroedFreshOrReused) {
+  struct Case {
+    int64_t kept;    // a buffer returned with leftovers in every byte
+    int64_t request;
+    bool reused;
+  };
+  const Case cases[] = {
+      {64, 64, true},
+      {120, 100, true}, // the bytes past the request are cleared too
+      {128, 100, false},
+      {(int64_t(1) << 20) + 4096, int64_t(1) << 20, true},
+  };
+  for (const Case &c : cases) {
+    std::shared_ptr<NDArrayPool> pool = NDArrayPool::make();
+    std::byte *keptStart = nullptr;
+    {
+      std::shared_ptr<NDArraySharedStorageBox> box = pool->allocate(c.kept, ScalarType::uint8);
+      keptStart = box->bufferStart();
+      makeStale({box->bufferStart(), static_cast<std::size_t>(box->bufferSize())});
+    }
+    ASSERT_EQ(pool->keptByteCounts(), (std::vector<int64_t>{c.kept}));
+    leaveStaleHeapBlocks(static_cast<std::size_t>(c.request));
+
+    std::shared_ptr<NDArraySharedStorageBox> box = pool->allocate(c.request, ScalarType::uint8);
+    EXPECT_EQ(box->bufferStart() == keptStart, c.reused) << c.request;
+    EXPECT_EQ(firstNonzeroByte({box->bufferStart(), static_cast<std::size_t>(box->bufferSize())}),
+              std::nullopt)
+        << c.kept << " -> " << c.request;
   }
 }
 

@@ -1,14 +1,19 @@
 #include "TarselRuntime/Arrays/NDArrayStorage.h"
 #include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
+#include "tests/unit/TarselRuntime/StaleMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 using namespace TarselRuntime;
 using TarselRuntimeTests::errorText;
+using TarselRuntimeTests::firstNonzeroByte;
+using TarselRuntimeTests::leaveStaleHeapBlocks;
+using TarselRuntimeTests::makeStale;
 
 namespace {
 
@@ -123,6 +128,57 @@ TEST(NDArrayStorage, CPUBufferHasExactlyTheRequestedBytes) {
   }
   EXPECT_EQ(errorText([] { allocateCPUBuffer(-1, ScalarType::uint8); }),
             "Cannot allocate a negative number of bytes: -1");
+}
+
+TEST(NDArrayStorage, FreshBuffersAreZeroedAndAligned) {
+  constexpr int64_t MiB = int64_t(1) << 20;
+  // Small blocks from the heap's bins, mid-sized ones that the heap may map
+  // or reuse, and one beyond the largest size the heap ever reuses.
+  const int64_t sizes[] = {0, 1, 3, 24, 100, 4096, 200000, MiB, 5 * MiB + 3, 33 * MiB};
+  for (int64_t n : sizes) {
+    // Two rounds: the second takes the place the first gave back.
+    for (int round = 0; round < 2; ++round) {
+      leaveStaleHeapBlocks(static_cast<std::size_t>(n));
+      std::shared_ptr<SharedMutableBytes> bytes = allocateCPUBuffer(n, ScalarType::uint8);
+      ASSERT_TRUE(bytes) << n;
+      ASSERT_NE(bytes->start(), nullptr) << n;
+      EXPECT_EQ(bytes->size(), n);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes->start()) % alignof(std::max_align_t), 0u)
+          << n;
+      EXPECT_EQ(firstNonzeroByte(bytes->buffer().span()), std::nullopt) << n << " round " << round;
+      // Leftovers for the next round.
+      makeStale(bytes->buffer().span());
+    }
+  }
+}
+
+TEST(NDArrayStorage, HeapBlocksAndStorageStartZeroed) {
+  for (int64_t n : {1, 16, 24, 1000}) {
+    leaveStaleHeapBlocks(static_cast<std::size_t>(n));
+    std::byte *block = allocateHeapMemory(n);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(firstNonzeroByte(std::span<const std::byte>(block, static_cast<std::size_t>(n))),
+              std::nullopt)
+        << n;
+    std::free(block);
+
+    leaveStaleHeapBlocks(static_cast<std::size_t>(n));
+    NDArraySharedStorage storage = NDArraySharedStorage::allocate(n, ScalarType::int8);
+    EXPECT_EQ(firstNonzeroByte(storage.bytesFromOffset().span()), std::nullopt) << n;
+  }
+  // Storage for requirements: aligned rows leave padding, odd counts of
+  // narrow elements leave unused bits; neither shows anything but zeros.
+  const NDArrayDescriptor requirements[] = {
+      NDArrayDescriptor(ScalarType::float32, {2, 3}, {1, 8, 1}, {1, 1}, {0, 1}),
+      NDArrayDescriptor(ScalarType::int4, {7}),
+      NDArrayDescriptor(ScalarType::uint1, {3, 3}),
+  };
+  for (const NDArrayDescriptor &descriptor : requirements) {
+    leaveStaleHeapBlocks(static_cast<std::size_t>(descriptor.minimumByteCount()));
+    NDArraySharedStorage storage(descriptor);
+    EXPECT_EQ(firstNonzeroByte(storage.bytesFromOffset().span()), std::nullopt)
+        << descriptor.description();
+  }
 }
 
 TEST(NDArrayStorage, HeapRefusalIsLoggedAndReportedAsNothing) {

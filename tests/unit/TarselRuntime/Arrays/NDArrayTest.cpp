@@ -1,5 +1,6 @@
 #include "TarselRuntime/Arrays/NDArray.h"
 #include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
+#include "tests/unit/TarselRuntime/StaleMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ using TarselNumerics::BFloat16;
 using TarselNumerics::Float4E2M1FN;
 using TarselRuntimeTests::errorText;
 using TarselRuntimeTests::list;
+using TarselRuntimeTests::firstNonzeroByte;
+using TarselRuntimeTests::leaveStaleHeapBlocks;
 using TarselRuntimeTests::storageOver;
 
 namespace {
@@ -78,6 +81,32 @@ TEST(NDArray, ArraysForDescriptorsHonourAlignmentsAndInterleave) {
     EXPECT_EQ(list(array.interleave()), c.descriptor.interleave());
     EXPECT_EQ(list(array.ordering()), c.descriptor.ordering());
     EXPECT_EQ(array.storage().availableByteCount(), c.bytes);
+  }
+}
+
+TEST(NDArray, NewArraysShowOnlyZerosInPaddingAndUnusedBits) {
+  struct Case {
+    const char *what;
+    int64_t bytes;
+    std::function<NDArray()> make;
+  };
+  const Case cases[] = {
+      // The second row starts 8 floats in; nothing follows its last element.
+      {"rows padded by their strides", (8 + 3) * 4,
+       [] { return NDArray({2, 3}, ScalarType::float32, {8, 1}); }},
+      {"rows padded by alignments", 64,
+       [] { return NDArray(NDArrayDescriptor(ScalarType::float32, {2, 3}, {1, 8, 1}, {1, 1}, {0, 1})); }},
+      {"an odd count of 4-bit elements", 4, [] { return NDArray({7}, ScalarType::int4); }},
+      {"bits past the last of nine 1-bit elements", 2,
+       [] { return NDArray(NDArrayDescriptor(ScalarType::uint1, {3, 3})); }},
+      {"an interleaved placement", 96,
+       [] { return NDArray({8, 3}, ScalarType::float32, {}, InterleaveLayout{0, 4}); }},
+  };
+  for (const Case &c : cases) {
+    leaveStaleHeapBlocks(static_cast<std::size_t>(c.bytes));
+    const NDArray array = c.make();
+    ASSERT_EQ(array.storage().availableByteCount(), c.bytes) << c.what;
+    EXPECT_EQ(firstNonzeroByte(array.storage().bytesFromOffset().span()), std::nullopt) << c.what;
   }
 }
 
@@ -197,10 +226,19 @@ TEST(NDArray, PacksNarrowScalarsLowBitsFirst) {
   EXPECT_EQ(bytes[1] & 0xF, c.bitPattern());
 }
 
-TEST(NDArray, ShortSequencesLeaveTheRestAndLongOnesAreRefused) {
+TEST(NDArray, ShortSequencesLeaveTheRestZeroAndLongOnesAreRefused) {
+  leaveStaleHeapBlocks(4);
   NDArray partial = NDArray::fromScalars<int8_t>({5, 6}, {2, 2});
   EXPECT_EQ(partial.view<int8_t>()._start()[0], 5);
   EXPECT_EQ(partial.view<int8_t>()._start()[1], 6);
+  EXPECT_EQ(partial.view<int8_t>()._start()[2], 0);
+  EXPECT_EQ(partial.view<int8_t>()._start()[3], 0);
+  // Three 4-bit elements: the fourth nibble stays zero.
+  leaveStaleHeapBlocks(2);
+  NDArray packed = NDArray::fromScalars<Float4E2M1FN>({Float4E2M1FN(1.0f)}, {3});
+  const auto *nibbles = reinterpret_cast<const uint8_t *>(packed.storage().baseAddress());
+  EXPECT_EQ(nibbles[0], Float4E2M1FN(1.0f).bitPattern());
+  EXPECT_EQ(nibbles[1], 0);
   EXPECT_EQ(errorText([] { NDArray::fromScalars<int8_t>({1, 2, 3, 4, 5}, {2, 2}); }),
             "copyElements was called with a sequence larger than number of elements in the view.");
   EXPECT_EQ(errorText([] {

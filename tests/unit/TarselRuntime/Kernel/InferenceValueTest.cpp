@@ -4,6 +4,7 @@
 #include "TarselRuntime/Arrays/NDArrayPool.h"
 #include "TarselRuntime/Program/PixelBuffer.h"
 #include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
+#include "tests/unit/TarselRuntime/StaleMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,9 @@ using TarselRuntime::SharedNDArray;
 using TarselRuntime::UniqueNDArray;
 using TarselRuntimeTests::list;
 using TarselRuntimeTests::refusal;
+using TarselRuntimeTests::firstNonzeroByte;
+using TarselRuntimeTests::leaveStaleHeapBlocks;
+using TarselRuntimeTests::makeStale;
 
 namespace {
 
@@ -225,6 +229,41 @@ TEST(InferenceValueAllocation, ArraysComeFromThePoolWhenOneIsGiven) {
   }
   // The released storage went back to the pool.
   EXPECT_EQ(pool->keptByteCounts(), (std::vector<int64_t>{64}));
+}
+
+TEST(InferenceValueAllocation, PaddingAndUnusedBitsOfFreshArraysAreZero) {
+  // Rows of three floats aligned to four, and five 4-bit elements: padding
+  // between rows and the last byte's upper half belong to no element.
+  const NDArrayDescriptor descriptors[] = {
+      floats({2, 3}, {1, 4, 1}, {1, 1}),
+      NDArrayDescriptor(ScalarType::int4, {5}),
+  };
+  for (const NDArrayDescriptor &descriptor : descriptors) {
+    const std::size_t bytes = static_cast<std::size_t>(descriptor.minimumByteCount());
+    // Fresh storage, without a pool.
+    leaveStaleHeapBlocks(bytes);
+    std::optional<SharedNDArray> fresh = InferenceValue::allocate(descriptor, false).sharedNDArray();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(firstNonzeroByte(fresh->storage().bytesFromOffset().span()), std::nullopt)
+        << descriptor.description();
+
+    // A pool buffer that an earlier array filled completely.
+    std::shared_ptr<NDArrayPool> pool = NDArrayPool::make();
+    std::byte *earlier = nullptr;
+    {
+      std::optional<SharedNDArray> first =
+          InferenceValue::allocate(descriptor, false, pool).sharedNDArray();
+      earlier = first->storage().baseAddress();
+      makeStale(first->storage().bytesFromOffset().span());
+    }
+    std::optional<SharedNDArray> reused =
+        InferenceValue::allocate(descriptor, false, pool).sharedNDArray();
+    ASSERT_TRUE(reused);
+    EXPECT_EQ(reused->storage().baseAddress(), earlier);
+    EXPECT_EQ(list(reused->strides()), list(fresh->strides()));
+    EXPECT_EQ(firstNonzeroByte(reused->storage().bytesFromOffset().span()), std::nullopt)
+        << descriptor.description();
+  }
 }
 
 TEST(InferenceValueAllocation, ImagesGetAPixelBufferOfTheirSize) {

@@ -4,13 +4,17 @@
 #include "TarselRuntime/Kernel/OwnedMirrors.h"
 
 #include "TarselRuntime/Kernel/BoundOperands.h"
+#include "TarselRuntime/Support/Log.h"
 #include "tests/support/ProgramFileBuilder.h"
+#include "tests/unit/TarselRuntime/CapturedLog.h"
 #include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
 #include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace TarselRuntime;
@@ -23,6 +27,7 @@ using TarselRuntimeTests::programFromBuiltFile;
 namespace {
 
 using TarselRuntimeTests::arrayOperand;
+using TarselRuntimeTests::CapturedLog;
 using TarselRuntimeTests::floats;
 
 const SharedNDArray &storedArray(const Register &reg) {
@@ -192,17 +197,60 @@ TEST(OwnedKernelDescriptor, OfASymbol) {
   EXPECT_EQ(owned.inputTypes()[0]->ndArray()->shape(), (std::vector<int64_t>{2, -1}));
   ASSERT_TRUE(owned.inputTypes()[1] && owned.inputTypes()[1]->image());
   EXPECT_EQ(owned.inputTypes()[1]->image()->width(), 6);
-  // A context has no value descriptor: logged, and absent.
+  // A context (kernel state) has no value descriptor: logged for debugging,
+  // and absent.
   ASSERT_EQ(owned.outputTypes().size(), 2u);
   EXPECT_TRUE(owned.outputTypes()[0].has_value());
   EXPECT_FALSE(owned.outputTypes()[1].has_value());
-  EXPECT_EQ(logged, "QUIB [error]: Cannot convert operand of type context<[scalar<float32>]> to "
+  EXPECT_EQ(logged, "QUIB [debug]: Cannot convert operand of type context<[scalar<float32>]> to "
                     "ValueDescriptor\n");
   EXPECT_EQ(owned.outputIntents(),
             (std::vector<ArgumentIntent>{ArgumentIntent::return_, ArgumentIntent::inout}));
   // The type attribute has no owned form.
   EXPECT_EQ(owned.attributes(),
             (OwnedAttributeDictionary{{"axis", OwnedAttribute(int64_t{-1})}, {"mode", "fast"}}));
+}
+
+TEST(OwnedKernelDescriptor, OperandsWithoutDescriptorsAreLoggedBySeverityOfTheirKind) {
+  // Meta operands (types for type inference) and context operands (kernel
+  // state) are expected on kernel symbols; other kinds are errors.
+  struct Case {
+    const char *kind;
+    std::function<uint32_t(ProgramFileBuilder &, uint32_t f32)> type;
+    std::string text;
+    Log::Severity severity;
+  };
+  const Case cases[] = {
+      {"meta",
+       [](ProgramFileBuilder &b, uint32_t f32) {
+         return b.addTypeOfTypes("Meta", {b.addNDArrayType({.elementType = f32, .shape = {2}})});
+       },
+       "meta<ndArray<float32, [2]>>", Log::Severity::debug},
+      {"context", [](ProgramFileBuilder &b, uint32_t f32) { return b.addContextType({f32}); },
+       "context<[scalar<float32>]>", Log::Severity::debug},
+      {"scalar", [](ProgramFileBuilder &, uint32_t f32) { return f32; }, "scalar<float32>",
+       Log::Severity::error},
+      {"custom", [](ProgramFileBuilder &b, uint32_t) { return b.addType("Opaque", {}); },
+       "custom<Opaque>", Log::Severity::error},
+  };
+  for (const Case &c : cases) {
+    ProgramFileBuilder builder;
+    const uint32_t f32 = builder.addScalarType(ScalarType::float32);
+    const uint32_t type = c.type(builder, f32);
+    const uint32_t symbol = builder.addSymbol({.kind = SymbolKind::kernel,
+                                               .name = "_MVtest.kinds",
+                                               .inputTypes = {type},
+                                               .resultTypes = {type},
+                                               .outputIntents = {OutputIntent::return_}});
+    const auto program = std::make_shared<const Zulk::Program>(programFromBuiltFile(builder.build()));
+    CapturedLog log;
+    OwnedKernelDescriptor owned = OwnedKernelDescriptor::of(KernelSymbol(program, symbol));
+    EXPECT_FALSE(owned.inputTypes().at(0).has_value()) << c.kind;
+    EXPECT_FALSE(owned.outputTypes().at(0).has_value()) << c.kind;
+    const std::string line =
+        Log::formatLine("Cannot convert operand of type " + c.text + " to ValueDescriptor", c.severity);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{line, line})) << c.kind;
+  }
 }
 
 TEST(OwnedKernelDescriptor, OutputsWithoutIntentsAreRefused) {

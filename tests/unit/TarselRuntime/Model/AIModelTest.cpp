@@ -6,11 +6,15 @@
 #include "TarselRuntime/Support/TarselError.h"
 #include "tests/support/BuiltFile.h"
 #include "tests/unit/TarselRuntime/InferenceTestModel.h"
+#include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
+#include "tools/make-example-program/ExampleProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace TarselRuntime;
 using namespace TarselRuntimeTests;
@@ -117,6 +121,87 @@ TEST(AIModel, AFunctionOutlivesItsModelAndCopiesShareTheHiddenStorage) {
   }
   const std::map<std::string, NDArray> inputs = {{"x", floatArray({1, 3}, {1, 2, 3})}};
   EXPECT_EQ(floatsIn(g->run(inputs).outputs.at("y")->view()), (std::vector<float>{2, 4, 6}));
+}
+
+TEST(AIModel, LoadingLogsNothingAtErrorSeverity) {
+  InferenceTestKernels kernels;
+  // An owned resolver that declines: the runtime's own kernels take over,
+  // but every kernel symbol is first described in owned form.
+  const AIModel::OwnedResolver declining = [](const OwnedKernelResolutionContext &) {
+    return std::optional<KernelBinding>();
+  };
+  const AIModel::OwnedResolver testKernels = [&](const OwnedKernelResolutionContext &context) {
+    std::optional<Callable> callable = kernels.kernel(context.descriptor().name());
+    return callable ? std::optional<KernelBinding>(KernelBinding(std::move(*callable))) : std::nullopt;
+  };
+  const AIModel example(programFromBuiltFile(TarselExamples::buildExampleProgram()));
+  const AIModel inference = inferenceTestModel();
+  struct Case {
+    const char *what;
+    std::function<bool()> load;
+    // Operand types logged at debug severity while loading.
+    std::vector<std::string> debugTypes;
+  };
+  const Case cases[] = {
+      {"the example program", [&] { return example.loadFunction("main").has_value(); }, {}},
+      {"the example program through an owned resolver",
+       [&] { return example.loadFunction("main", declining).has_value(); }, {}},
+      {"the example program's state", [&] { return example.loadFunctionState("main").has_value(); }, {}},
+      // h's phases call kernels whose operands are types (meta) and whose
+      // results are kernel state (context).
+      {"meta and context operands through an owned resolver",
+       [&] { return inference.loadFunction("h", testKernels).has_value(); },
+       {"meta<ndArray<float32, [-1, 3]>>"}},
+  };
+  for (const Case &c : cases) {
+    CapturedLog log;
+    EXPECT_TRUE(c.load()) << c.what;
+    EXPECT_EQ(log.linesAt(Log::Severity::error), Names{}) << c.what;
+    EXPECT_EQ(log.linesAt(Log::Severity::warning), Names{}) << c.what;
+    for (const std::string &type : c.debugTypes) {
+      const std::string line =
+          Log::formatLine("Cannot convert operand of type " + type + " to ValueDescriptor", Log::Severity::debug);
+      const Names debug = log.linesAt(Log::Severity::debug);
+      EXPECT_NE(std::find(debug.begin(), debug.end(), line), debug.end()) << c.what << ": " << line;
+    }
+  }
+}
+
+TEST(AIModel, KernelSymbolsNamedLikeAFunctionAreNoFunction) {
+  // main (x: [2, 3]) -> (y: [2, 3] out), y := x through the built-in cast,
+  // followed by kernel symbols named "main" and "helper".
+  using namespace TarselTestSupport;
+  ProgramFileBuilder b;
+  const uint32_t floats = b.addNDArrayType({.elementType = b.addScalarType(ScalarType::float32), .shape = {2, 3}});
+  const uint32_t cast = b.addSymbol({.kind = SymbolKind::kernel,
+                                     .name = "_MVtarsel.cast",
+                                     .inputTypes = {floats},
+                                     .resultTypes = {floats},
+                                     .outputIntents = {OutputIntent::return_}});
+  auto names = [&](const char *name) { return b.addCompositeAttr({b.addStringAttr(name)}); };
+  const uint32_t main = b.addSymbol({.name = "main",
+                                     .inputTypes = {floats},
+                                     .resultTypes = {floats},
+                                     .outputIntents = {OutputIntent::out},
+                                     .attributes = b.addDictionaryAttr({{"inputs", names("x")}, {"outputs", names("y")}})});
+  b.addFunction({.symbol = main, .regions = {{.operations = {OperationSpec::call(cast, {0}, {1})}}}});
+  for (const char *name : {"main", "helper"})
+    b.addSymbol({.kind = SymbolKind::kernel, .name = name, .inputTypes = {floats}, .outputIntents = {}});
+  const AIModel model(programFromBuiltFile(b.build()));
+
+  const std::optional<InferenceFunctionDescriptor> descriptor = model.functionDescriptor("main");
+  ASSERT_TRUE(descriptor);
+  EXPECT_EQ(descriptor->inputNames(), Names{"x"});
+  EXPECT_EQ(descriptor->outputNames(), Names{"y"});
+  const std::optional<InferenceFunction> function = model.loadFunction("main");
+  ASSERT_TRUE(function);
+  const std::map<std::string, NDArray> inputs = {{"x", floatArray({2, 3}, {1, 2, 3, 4, 5, 6})}};
+  EXPECT_EQ(floatsIn(function->run(inputs).outputs.at("y")->view()), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+
+  // A name that only a kernel symbol has is no function: nothing, no error.
+  EXPECT_FALSE(model.functionDescriptor("helper"));
+  EXPECT_FALSE(model.loadFunction("helper"));
+  EXPECT_FALSE(model.loadFunctionState("helper"));
 }
 
 TEST(AIModel, ForwardsWeightsDelegateResourcesAndDebugInfos) {

@@ -107,7 +107,8 @@ TEST(ZulkExecutable, LaterSymbolsOfASlotReplaceEarlierOnes) {
 
 TEST(ZulkExecutable, ASymbolRecordWhoseBodyIsNoFunctionHasNoName) {
   Fixture p;
-  p.b.addSymbol({.kind = SymbolKind::kernel, .name = "op"});
+  // A function symbol that no function defines.
+  p.symbol("op");
   Program program = programFromBuiltFile(p.b.build());
 
   std::optional<Executable> record = Executable::symbolsNamed(program, "op");
@@ -115,6 +116,44 @@ TEST(ZulkExecutable, ASymbolRecordWhoseBodyIsNoFunctionHasNoName) {
   EXPECT_FALSE(record->function(record->inferValueEntry()).has_value());
   EXPECT_EQ(malformedText([&] { record->inferValueFunctionName(); }),
             "inferValue function must come from the same program as the model declaration");
+}
+
+TEST(ZulkExecutable, OnlyFunctionSymbolsFillTheSlots) {
+  // Kernel and delegate symbols named like the function or its phases, in
+  // front of the function's symbols and behind them.
+  for (SymbolKind other : {SymbolKind::kernel, SymbolKind::delegate}) {
+    for (bool othersFirst : {true, false}) {
+      SCOPED_TRACE(std::string(QUIB_FB::EnumNameQUIB_FB_SymbolKind(other)) +
+                   (othersFirst ? ", in front" : ", behind"));
+      Fixture p;
+      auto addOthers = [&] {
+        for (const char *name : {"main", "$main", "#main", "!main"})
+          p.b.addSymbol({.kind = other, .name = name, .inputTypes = {p.f32}});
+      };
+      if (othersFirst)
+        addOthers();
+      const uint32_t inferValue = p.function("main", {p.f32});
+      const uint32_t inferType = p.function("#main", {p.f32});
+      if (!othersFirst)
+        addOthers();
+      p.b.addSymbol({.kind = other, .name = "kernelOnly"});
+      Program program = programFromBuiltFile(p.b.build());
+
+      std::optional<Executable> record = Executable::named(program, "main");
+      ASSERT_TRUE(record.has_value());
+      EXPECT_EQ(record->function(record->inferValueEntry())->functionIndex(), inferValue);
+      ASSERT_TRUE(record->inferTypeEntry().has_value());
+      EXPECT_EQ(record->function(*record->inferTypeEntry())->functionIndex(), inferType);
+      EXPECT_FALSE(record->initializeEntry().has_value());
+      EXPECT_FALSE(record->workspaceInitializeEntry().has_value());
+      EXPECT_FALSE(record->prepareEntry().has_value());
+      EXPECT_EQ(record->inferValueFunctionName(), "main");
+
+      // A name that only a kernel or delegate symbol has names no function.
+      EXPECT_FALSE(Executable::symbolsNamed(program, "kernelOnly").has_value());
+      EXPECT_FALSE(Executable::named(program, "kernelOnly").has_value());
+    }
+  }
 }
 
 TEST(ZulkExecutable, DeclarationsPlaceTheirFunctionsByPrefix) {
