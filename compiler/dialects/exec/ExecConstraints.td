@@ -26,6 +26,9 @@ def EXEC_AnyValue : AnyTypeOf<[
 def EXEC_AnyValueOrMetaType
     : AnyTypeOf<!listconcat(EXEC_AnyValue.allowedTypes, [Exec_MetaType])>;
 
+// A value that becomes ready later.
+def EXEC_Awaitable : Type<Exec_AwaitableType.predicate, "Awaitable type">;
+
 // One import-dialect intent per result.
 def EXEC_IntentArray : TypedArrayAttrBase<UDML_IntentAttr, "array of intents">;
 
