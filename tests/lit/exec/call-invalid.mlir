@@ -136,3 +136,13 @@ exec.function @result_type(%x: f32) {
   %0 = exec.call<@k>(%x) {output_intents = [#udml.intent<out>]} : (f32) -> i8
   exec.return
 }
+
+// -----
+
+// Inherent entries of the attribute dictionary meet the property
+// constraints before the op is built.
+exec.function @dispatch_in_dictionary(%x: f32) {
+  // expected-error @+1 {{'exec.call' op attribute 'isDispatch' failed to satisfy constraint: unit attribute}}
+  exec.call<@k>(%x) {isDispatch = 1, output_intents = []} : (f32) -> ()
+  exec.return
+}
