@@ -24,7 +24,6 @@ def Exec_Dialect : Dialect {
                            "::mlir::udml::UDMLDialect"];
   let useDefaultAttributePrinterParser = 1;
   let useDefaultTypePrinterParser = 1;
-  let hasCanonicalizer = 0;
   let extraClassDeclaration = [{
   private:
     void registerOperations();

@@ -14,14 +14,7 @@
 
 include "ExecOpBase.td"
 
-// A kernel phase whose kernel is named by `identifier` and whose text form
-// is `exec.<phase><@kernel>(...)`.
-class Exec_KernelPhaseOp<string mnemonic, list<Trait> traits>
-    : Exec_Op<mnemonic, traits> {
-  let hasVerifier = 1;
-}
-
-def Exec_InitOp : Exec_KernelPhaseOp<"init", [
+def Exec_InitOp : Exec_Op<"init", [
     Pure, Exec_OutputIntentOpInterface,
     Exec_ConditionallyInferenceInvariantOpInterface,
     DeclareOpInterfaceMethods<Exec_KernelBackedOpInterface>]> {
@@ -34,10 +27,9 @@ def Exec_InitOp : Exec_KernelPhaseOp<"init", [
     functional-type(operands, results)
   }];
   let extraClassDeclaration = Exec_UniformIntents<"Return">.method;
-  let hasVerifier = 0;
 }
 
-def Exec_PrepareOp : Exec_KernelPhaseOp<"prepare", [
+def Exec_PrepareOp : Exec_Op<"prepare", [
     AttrSizedOperandSegments, Exec_OutputIntentOpInterface,
     DeclareOpInterfaceMethods<Exec_DPSOpInterface>,
     DeclareOpInterfaceMethods<Exec_KernelBackedOpInterface,
@@ -53,9 +45,10 @@ def Exec_PrepareOp : Exec_KernelPhaseOp<"prepare", [
     `(` $context_operand `)` attr-dict `:` functional-type(operands, results)
   }];
   let extraClassDeclaration = Exec_UniformIntents<"InOut">.method;
+  let hasVerifier = 1;
 }
 
-def Exec_ReshapeOp : Exec_KernelPhaseOp<"reshape", [
+def Exec_ReshapeOp : Exec_Op<"reshape", [
     Pure, Exec_OutputIntentOpInterface,
     DeclareOpInterfaceMethods<Exec_DPSOpInterface>,
     Exec_ConditionallyInferenceInvariantOpInterface,
@@ -70,10 +63,9 @@ def Exec_ReshapeOp : Exec_KernelPhaseOp<"reshape", [
     `:` functional-type(operands, results)
   }];
   let extraClassDeclaration = Exec_UniformIntents<"InOut">.method;
-  let hasVerifier = 0;
 }
 
-def Exec_InferTypeOp : Exec_KernelPhaseOp<"infer_type", [
+def Exec_InferTypeOp : Exec_Op<"infer_type", [
     AttrSizedOperandSegments, Pure, Exec_OutputIntentOpInterface,
     Exec_ConditionallyInferenceInvariantOpInterface,
     DeclareOpInterfaceMethods<Exec_KernelBackedOpInterface>,
@@ -88,9 +80,10 @@ def Exec_InferTypeOp : Exec_KernelPhaseOp<"infer_type", [
     `<` $identifier `>` `` `(` $inputs `)` (`outs` `=` `(` $outputs^ `)`)?
     attr-dict `:` functional-type(operands, results)
   }];
+  let hasVerifier = 1;
 }
 
-def Exec_EncodeOp : Exec_KernelPhaseOp<"encode", [
+def Exec_EncodeOp : Exec_Op<"encode", [
     AttrSizedOperandSegments, Exec_OutputIntentOpInterface,
     DeclareOpInterfaceMethods<Exec_DPSOpInterface>,
     DeclareOpInterfaceMethods<Exec_KernelBackedOpInterface>]> {
@@ -105,6 +98,7 @@ def Exec_EncodeOp : Exec_KernelPhaseOp<"encode", [
     `<` $identifier `>` `` `(` $inputs `)` `outs` `=` `(` $outputs `)` `to`
     $stream attr-dict `:` functional-type(operands, results)
   }];
+  let hasVerifier = 1;
 }
 
 #endif // TARSEL_EXEC_LIFECYCLE_OPS_TD
