@@ -9,6 +9,7 @@
 #include "mlir/Bytecode/BytecodeImplementation.h"
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/Verifier.h"
+#include "mlir/Transforms/GreedyPatternRewriteDriver.h"
 
 #include <deque>
 
@@ -261,6 +262,30 @@ TEST_F(ExecOpsTest, CreationFunctions) {
   EXPECT_EQ(messages, std::vector<std::string>{"'exec.call' op must only have 'return' "
                                                "output intents"});
   EXPECT_EQ(block.getOperations().size(), 1u);
+}
+
+TEST_F(ExecOpsTest, GroupPatternsLeaveMismatchedGroupsAlone) {
+  // Two operands for one region argument, and a yield of one value for two
+  // results: the verifier reports these; the patterns do not drop values.
+  OwningOpRef<ModuleOp> parsed = parseUnverified(R"(
+exec.function @f(%x: f32, %y: f32) {
+  %0:2 = "exec.isolated_group"(%x, %y) <{delegate_id = "cpu"}> ({
+  ^bb0(%a: f32):
+    exec.call<@k>(%a) {output_intents = []} : (f32) -> ()
+    exec.yield(%a) : f32
+  }) : (f32, f32) -> (f32, f32)
+  exec.return
+}
+)");
+  ASSERT_TRUE(parsed);
+  RewritePatternSet patterns(&context);
+  IsolatedGroupOp::getCanonicalizationPatterns(patterns, &context);
+  (void)applyPatternsGreedily(*parsed, std::move(patterns));
+  auto group = first<IsolatedGroupOp>(*parsed);
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->getNumOperands(), 2u);
+  EXPECT_EQ(group->getNumResults(), 2u);
+  EXPECT_EQ(group.getRegion().getNumArguments(), 1u);
 }
 
 /// The attributes that properties are written as, in order: a writer and a
