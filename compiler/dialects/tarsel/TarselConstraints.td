@@ -171,6 +171,7 @@ class Tarsel_KindOf<TypeDef kind, string description>
     : Type<kind.predicate, description, kind.cppType>;
 
 def Tarsel_ImageValue : Tarsel_KindOf<TARSEL_ImageType, "">;
+def Tarsel_SymbolRefValue : Tarsel_KindOf<TARSEL_SymbolRefType, "">;
 def Tarsel_HandleValue : Tarsel_KindOf<TARSEL_HandleType, "">;
 def Tarsel_TokenValue : Tarsel_KindOf<TARSEL_TokenType, "token">;
 

@@ -2,6 +2,8 @@
 
 #include "compiler/dialects/tarsel/TarselDialect.h"
 
+#include "compiler/dialects/OpList.h"
+
 #include "compiler/dialects/tarsel/StructuralHashing.h"
 #include "compiler/dialects/tarsel/TarselRegistration.h"
 #include "compiler/dialects/tarsel/TarselRegistrationTable.h"
@@ -27,20 +29,8 @@ using namespace mlir::tarsel;
 
 namespace {
 
-template <typename... Ops>
-struct OpList {};
-
-template <typename... Lhs, typename... Rhs>
-constexpr OpList<Lhs..., Rhs...> operator+(OpList<Lhs...>, OpList<Rhs...>) {
-  return {};
-}
-
-/// The given list without its `void` entries.
-template <typename... Ops>
-constexpr auto withoutVoid(OpList<Ops...>) {
-  return (OpList<>{} + ... +
-          std::conditional_t<std::is_void_v<Ops>, OpList<>, OpList<Ops>>{});
-}
+using op_list::OpList;
+using op_list::withoutVoid;
 
 /// The ops of the dialect in registration order: registration and the
 /// interface promise both walk this list. The generated op list is sorted by
@@ -56,20 +46,6 @@ using TarselOps = decltype(withoutVoid(OpList<
 using GeneratedOps = decltype(withoutVoid(OpList<
 #include "compiler/dialects/tarsel/TarselOpList.inc"
     void>{}));
-
-template <typename Op, typename... Ops>
-constexpr unsigned countIn(OpList<Ops...>) {
-  return (0u + ... + (std::is_same_v<Op, Ops> ? 1u : 0u));
-}
-
-/// True when `Ordered` holds exactly the generated ops, each once.
-template <typename... Ordered, typename... Generated>
-constexpr bool isOrderingOf(OpList<Ordered...> ordered,
-                            OpList<Generated...> generated) {
-  return sizeof...(Ordered) == sizeof...(Generated) &&
-         (true && ... && (countIn<Generated>(ordered) == 1u)) &&
-         (true && ... && (countIn<Ordered>(generated) == 1u));
-}
 
 /// True when every op of the list is in the registration table and the list
 /// follows the table's order.
@@ -89,7 +65,7 @@ constexpr bool followsRegistrationTable(OpList<Ops...>) {
   return true;
 }
 
-static_assert(isOrderingOf(TarselOps{}, GeneratedOps{}),
+static_assert(op_list::isOrderingOf(TarselOps{}, GeneratedOps{}),
               "every op of the op families must appear once in TarselOps.def");
 static_assert(followsRegistrationTable(TarselOps{}),
               "TarselOps.def must list the ops in the order of the registration "
