@@ -6,6 +6,12 @@
 // one input and one output, the same with no operands, and the register
 // interface's value-inference kernel; plus the whole execute phase of an
 // executable with the profiler disabled.
+//
+// BM_BareClosureCall is the baseline to read the others against: the same
+// no-op closure called 10,000 times through std::function with operands and
+// context made once, so that "ns/call" of a variant divided by the
+// baseline's, from the same run, tells what the call machinery adds on this
+// machine.
 
 #include "TarselRuntime/CallTable.h"
 #include "TarselRuntime/Executable.h"
@@ -126,8 +132,34 @@ void BM_CallableInvokeOnly(benchmark::State &state) {
   reportPerCall(state);
 }
 
+/// The baseline: the no-op closure of the newer interface called through
+/// std::function, with its operands and context made once.
+void BM_BareClosureCall(benchmark::State &state) {
+  const Bench bench = makeBench(Variant::oneInOneOut);
+  RegisterBank registers(2);
+  const uint32_t inputIndices[] = {0};
+  const uint32_t outputIndices[] = {1};
+  const Kernel::Inputs inputs(OperandList(registers.span(), inputIndices));
+  const Kernel::Outputs outputs(MutableOperandList(registers.span(), outputIndices));
+  const Kernel::ExecutionContext context(Kernel::Descriptor(bench.info.programs[0], 1, 0),
+                                         Kernel::ProfilingContext(bench.info.profiler,
+                                                                  bench.info.memberFunctionActivity),
+                                         Kernel::DebuggingContext(bench.info.intermediateLogger));
+  CallableClosure<CallableKind::inferValue> closure = [](Kernel::Inputs, Kernel::Outputs,
+                                                         const Kernel::ExecutionContext &) {
+    benchmark::ClobberMemory();
+  };
+  // Keeps the compiler from seeing through the std::function.
+  benchmark::DoNotOptimize(closure);
+  for (auto _ : state)
+    for (uint32_t i = 0; i < callCount; ++i)
+      closure(inputs, outputs, context);
+  reportPerCall(state);
+}
+
 } // namespace
 
+BENCHMARK(BM_BareClosureCall);
 BENCHMARK(BM_CallableInvokeOnly);
 BENCHMARK(BM_CallsOneInputOneOutput);
 BENCHMARK(BM_CallsWithoutOperands);
