@@ -85,6 +85,9 @@ const InvocationContext &KernelCallContexts::prepare(const QUIB_FB::QUIB_FB_Oper
     context_ = makeInvocationContext(operation, programIndex, symbolIndex, registers, callTable, info,
                                      std::move(location));
     info_ = &info;
+    // The first call may be a delegate's, whose logger is narrowed to its
+    // own operation; the other calls of the run log with the executable's.
+    context_->intermediateLogger = info.intermediateLogger;
   } else {
     InvocationContext &context = *context_;
     context.registers = registers.span();

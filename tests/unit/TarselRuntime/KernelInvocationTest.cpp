@@ -1,5 +1,6 @@
 #include "TarselRuntime/KernelInvocation.h"
 
+#include "TarselRuntime/IntermediateViews.h"
 #include "TarselRuntime/KernelError.h"
 
 #include "tests/support/ProgramFileBuilder.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -170,6 +172,44 @@ TEST(KernelInvocationTest, ReusedContextsFollowEachCall) {
   EXPECT_EQ(second.symbol.symbolIndex(), copy);
   EXPECT_EQ(second.inputIndices.size(), 1u);
   EXPECT_EQ(second.inputIndices[0], 2u);
+}
+
+TEST(KernelInvocationTest, KernelsAfterADelegateLogWithTheExecutablesLogger) {
+  // The run's contexts are made at its first call. When that call is a
+  // delegate's, whose logger is narrowed to its own operation, the kernel
+  // calls after it must still log with the executable's logger.
+  ProgramSpec spec;
+  const uint32_t delegate = spec.symbol(SymbolKind::delegate, "_MVtest.add", 2, 1);
+  const uint32_t add = spec.kernel("test.add", 2, 1);
+  spec.define(spec.function("main", 0, 0),
+              {{.operations = {OperationSpec::call(delegate, {0, 1}, {2}).withOpId(9),
+                               OperationSpec::call(add, {0, 1}, {3}).withOpId(8)}}},
+              4);
+  const auto program = std::make_shared<const Zulk::Program>(TarselRuntimeTests::programFromBuiltFile(spec.b.build()));
+  ExecutionInfo info;
+  info.programs = {program};
+  std::vector<std::pair<CompileIdentifiers, Intermediate::Kind>> logged;
+  info.intermediateLogger = IntermediateLogger(
+      true, IntermediateLogger::Configuration({CompileIdentifiers(9, 5), CompileIdentifiers(8, UINT64_MAX)}, {}),
+      [&](const Intermediate::Views &views, const CompileIdentifiers &ids,
+          const std::vector<Intermediate::LogMessage> &) { logged.emplace_back(ids, views.kind()); });
+  TestKernels kernels;
+  const auto table = std::make_shared<CallTable>(std::vector<std::size_t>{program->symbolCount()});
+  table->setEntry(0, delegate, *kernels.kernel("test.add"));
+  table->setEntry(0, add, *kernels.kernel("test.add"));
+  RegisterBank registers(4);
+  registers[0] = uint64Scalar(2);
+  registers[1] = uint64Scalar(3);
+  FrameStack frames;
+  Interpreter::runFunction(0, 0, registers, table, info, frames);
+
+  EXPECT_EQ(scalarIn(registers[2]), 5u);
+  EXPECT_EQ(scalarIn(registers[3]), 5u);
+  // The delegate's own key (9, none) is not in its narrowed set; the kernel's
+  // inputs and outputs are logged under (8, none).
+  EXPECT_EQ(logged, (std::vector<std::pair<CompileIdentifiers, Intermediate::Kind>>{
+                        {CompileIdentifiers(8, UINT64_MAX), Intermediate::Kind::input},
+                        {CompileIdentifiers(8, UINT64_MAX), Intermediate::Kind::output}}));
 }
 
 } // namespace
