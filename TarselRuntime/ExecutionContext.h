@@ -40,6 +40,12 @@ public:
   void setKernelState(CustomObject kernelState) noexcept { kernelState_ = std::move(kernelState); }
   /// The call table's memory context; for the call machinery, not kernels.
   const std::optional<MemoryContext> &memory() const noexcept { return memory_; }
+  void setMemory(std::optional<MemoryContext> memory) noexcept { memory_ = memory; }
+  /// Re-points the descriptor at another call (KernelDescriptor::assign);
+  /// the profiler, activity, logger, memory context and state stay.
+  void setCall(const KernelSymbol &symbol, uint64_t zulkId, const Location &location) {
+    descriptor_.assign(symbol, zulkId, location);
+  }
 
   /// The asynchronous-compute activity (code 7) of a function-encode
   /// activity (code 6), with the same instance. For any other code, logs

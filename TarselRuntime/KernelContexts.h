@@ -97,6 +97,12 @@ public:
   /// The state object of the kernel's initialize or prepare phase; null
   /// when the kernel keeps none.
   const CustomObject &kernelState() const noexcept { return kernelState_; }
+  void setKernelState(CustomObject kernelState) noexcept { kernelState_ = std::move(kernelState); }
+  /// Re-points the descriptor at another call (Descriptor::assign); the
+  /// profiler, activity, logger, memory context and state stay.
+  void setCall(const KernelSymbol &symbol, uint64_t zulkId, const Location &location) {
+    descriptor_.assign(symbol, zulkId, location);
+  }
 
   /// The same context with its descriptor at another location.
   ExecutionContext withLocation(Location location) const {
