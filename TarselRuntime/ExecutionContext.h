@@ -3,6 +3,10 @@
 // every closure of that interface receives with a call, and
 // KernelResolutionContext, what a resolver of that interface sees when it
 // binds a kernel to a call.
+//
+// A closure borrows its ExecutionContext as Kernel::ExecutionContext is
+// borrowed (KernelContexts.h): by const reference, valid until the closure
+// returns; a run builds it once and re-points it at each call.
 
 #include "TarselRuntime/IntermediateLogger.h"
 #include "TarselRuntime/KernelDescriptor.h"

@@ -86,8 +86,11 @@ const InvocationContext &KernelCallContexts::prepare(const QUIB_FB::QUIB_FB_Oper
                                      std::move(location));
     info_ = &info;
     // The first call may be a delegate's, whose logger is narrowed to its
-    // own operation; the other calls of the run log with the executable's.
+    // own operation; the other calls of the run, and the kernel contexts
+    // made here for them, log with the executable's.
     context_->intermediateLogger = info.intermediateLogger;
+    kernelContexts_.emplace(RunKernelContexts{context_->kernelExecutionContext(), context_->executionContext()});
+    context_->runContexts = &*kernelContexts_;
   } else {
     InvocationContext &context = *context_;
     context.registers = registers.span();

@@ -1,7 +1,7 @@
 // Interpreter overhead: a function of 10,000 `call` operations of a kernel
 // that does nothing, run on the register interpreter. The counter "ns/call"
 // is the wall time per call: fetching the operation, looking up the call
-// table, building the kernel's invocation context and dispatching the
+// table, preparing the kernel's invocation context and dispatching the
 // callable by its kind. Variants: the kernel of the newer interface with
 // one input and one output, the same with no operands, and the register
 // interface's value-inference kernel; plus the whole execute phase of an
@@ -117,8 +117,26 @@ void BM_ExecutePhase(benchmark::State &state) {
 }
 
 /// The floor set by the kernel framework: the same kernel invoked 10,000
-/// times through one prepared invocation context, without the interpreter.
+/// times through one invocation context prepared as a run prepares it (the
+/// kernel borrows the run's context), without the interpreter.
 void BM_CallableInvokeOnly(benchmark::State &state) {
+  const Bench bench = makeBench(Variant::oneInOneOut);
+  const auto &entry = bench.table->entryReference(0, 1);
+  const Callable &callable = std::get<Callable>(entry);
+  RegisterBank registers(2);
+  const auto &operation = *bench.info.programs[0]->function(0).regions()->Get(0)->operations()->Get(0);
+  KernelCallContexts contexts;
+  const InvocationContext &context =
+      contexts.prepare(operation, 0, 1, registers, *bench.table, bench.info, Location::unknown());
+  for (auto _ : state)
+    for (uint32_t i = 0; i < callCount; ++i)
+      callable.invoke(context);
+  reportPerCall(state);
+}
+
+/// The same through an invocation context made on its own, for which every
+/// call builds the kernel's context.
+void BM_CallableInvokeOwnContext(benchmark::State &state) {
   const Bench bench = makeBench(Variant::oneInOneOut);
   const auto &entry = bench.table->entryReference(0, 1);
   const Callable &callable = std::get<Callable>(entry);
@@ -161,6 +179,7 @@ void BM_BareClosureCall(benchmark::State &state) {
 
 BENCHMARK(BM_BareClosureCall);
 BENCHMARK(BM_CallableInvokeOnly);
+BENCHMARK(BM_CallableInvokeOwnContext);
 BENCHMARK(BM_CallsOneInputOneOutput);
 BENCHMARK(BM_CallsWithoutOperands);
 BENCHMARK(BM_CallsRegisterInterface);

@@ -167,11 +167,23 @@ TEST(KernelInvocationTest, ReusedContextsFollowEachCall) {
   const InvocationContext &first = contexts.prepare(*operations->Get(0), 0, add, registers, table, info, Location());
   EXPECT_EQ(first.zulkId, 1u);
   EXPECT_EQ(first.inputIndices.size(), 2u);
+  // Every call of the run lends the same kernel contexts.
+  RunKernelContexts *const runContexts = first.runContexts;
+  ASSERT_NE(runContexts, nullptr);
   const InvocationContext &second = contexts.prepare(*operations->Get(1), 0, copy, registers, table, info, Location());
   EXPECT_EQ(second.zulkId, 2u);
   EXPECT_EQ(second.symbol.symbolIndex(), copy);
   EXPECT_EQ(second.inputIndices.size(), 1u);
   EXPECT_EQ(second.inputIndices[0], 2u);
+  EXPECT_EQ(second.runContexts, runContexts);
+}
+
+TEST(KernelInvocationTest, ContextsMadeOnTheirOwnLendNoRunContexts) {
+  OneCall call = oneCall("test.add");
+  RegisterBank registers(3);
+  const InvocationContext context =
+      makeInvocationContext(call.operation(), 0, call.symbol, registers, *call.table, call.info, Location());
+  EXPECT_EQ(context.runContexts, nullptr);
 }
 
 TEST(KernelInvocationTest, KernelsAfterADelegateLogWithTheExecutablesLogger) {
