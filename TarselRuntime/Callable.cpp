@@ -139,13 +139,17 @@ private:
 using KernelContext = BorrowedContext<Kernel::ExecutionContext>;
 using RegisterContext = BorrowedContext<ExecutionContext>;
 
+// The logger's switch is tested here, inline, so that a call without
+// logging costs no function call.
 void logInputs(const InvocationContext &context) {
-  logKernelOperands(context.intermediateLogger, context.registers, context.inputIndices, context.zulkId,
-                    Intermediate::Kind::input);
+  if (context.intermediateLogger.isEnabled())
+    logKernelOperands(context.intermediateLogger, context.registers, context.inputIndices, context.zulkId,
+                      Intermediate::Kind::input);
 }
 void logOutputs(const InvocationContext &context) {
-  logKernelOperands(context.intermediateLogger, context.registers, context.outputIndices, context.zulkId,
-                    Intermediate::Kind::output);
+  if (context.intermediateLogger.isEnabled())
+    logKernelOperands(context.intermediateLogger, context.registers, context.outputIndices, context.zulkId,
+                      Intermediate::Kind::output);
 }
 
 // One function per kind.

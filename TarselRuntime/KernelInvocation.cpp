@@ -114,6 +114,11 @@ const InvocationContext &KernelCallContexts::prepare(const QUIB_FB::QUIB_FB_Oper
 
 namespace {
 void invokeWithInterval(const Callable &callable, const InvocationContext &context) {
+  // Without runtime events the kernel is called straight away.
+  if (!context.profiler.wants(TarselCommon::LogEventKind::runtime)) {
+    callable.invoke(context);
+    return;
+  }
   std::optional<TarselCommon::Profiler::OpenInterval> interval = beginKernelInterval(context);
   if (!interval) {
     callable.invoke(context);
