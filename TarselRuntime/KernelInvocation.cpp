@@ -80,10 +80,9 @@ std::optional<TarselCommon::Profiler::OpenInterval> beginKernelInterval(const In
 const InvocationContext &KernelCallContexts::prepare(const QUIB_FB::QUIB_FB_Operation &operation,
                                                      uint32_t programIndex, uint32_t symbolIndex,
                                                      RegisterBank &registers, const CallTable &callTable,
-                                                     const ExecutionInfo &info, Location location) {
+                                                     const ExecutionInfo &info, const Location &location) {
   if (!context_ || info_ != &info) {
-    context_ = makeInvocationContext(operation, programIndex, symbolIndex, registers, callTable, info,
-                                     std::move(location));
+    context_ = makeInvocationContext(operation, programIndex, symbolIndex, registers, callTable, info, location);
     info_ = &info;
     // The first call may be a delegate's, whose logger is narrowed to its
     // own operation; the other calls of the run, and the kernel contexts
@@ -101,7 +100,8 @@ const InvocationContext &KernelCallContexts::prepare(const QUIB_FB::QUIB_FB_Oper
     if (context.symbol.symbolIndex() != symbolIndex || context.symbol.program() != program)
       context.symbol = KernelSymbol(program, symbolIndex);
     context.zulkId = kernelZulkId(operation);
-    context.location = std::move(location);
+    // Outside the debugger both are unknown and nothing is counted.
+    context.location = location;
   }
   if (context_->intermediateLogger.isEnabled() &&
       context_->symbol.record().kind() == QUIB_FB::QUIB_FB_SymbolKind::delegate) {
@@ -143,9 +143,9 @@ void invokeKernel(const QUIB_FB::QUIB_FB_Operation &operation, uint32_t programI
 
 void invokeKernel(const QUIB_FB::QUIB_FB_Operation &operation, uint32_t programIndex, uint32_t symbolIndex,
                   const Callable &callable, RegisterBank &registers, const CallTable &callTable,
-                  const ExecutionInfo &info, Location location, KernelCallContexts &contexts) {
-  invokeWithInterval(callable, contexts.prepare(operation, programIndex, symbolIndex, registers, callTable, info,
-                                                std::move(location)));
+                  const ExecutionInfo &info, const Location &location, KernelCallContexts &contexts) {
+  invokeWithInterval(callable,
+                     contexts.prepare(operation, programIndex, symbolIndex, registers, callTable, info, location));
 }
 
 } // namespace TarselRuntime

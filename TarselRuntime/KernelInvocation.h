@@ -64,7 +64,7 @@ public:
   /// The context of this call, valid until the next call of prepare.
   const InvocationContext &prepare(const QUIB_FB::QUIB_FB_Operation &operation, uint32_t programIndex,
                                    uint32_t symbolIndex, RegisterBank &registers, const CallTable &callTable,
-                                   const ExecutionInfo &info, Location location);
+                                   const ExecutionInfo &info, const Location &location);
 
 private:
   std::optional<InvocationContext> context_;
@@ -84,6 +84,6 @@ void invokeKernel(const QUIB_FB::QUIB_FB_Operation &operation, uint32_t programI
 /// The same with the contexts of the running function.
 void invokeKernel(const QUIB_FB::QUIB_FB_Operation &operation, uint32_t programIndex, uint32_t symbolIndex,
                   const Callable &callable, RegisterBank &registers, const CallTable &callTable,
-                  const ExecutionInfo &info, Location location, KernelCallContexts &contexts);
+                  const ExecutionInfo &info, const Location &location, KernelCallContexts &contexts);
 
 } // namespace TarselRuntime
