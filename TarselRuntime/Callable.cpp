@@ -48,7 +48,7 @@ bool expectsKernelState(const KernelSymbol &symbol) {
 
 /// Takes the kernel state off the front of `inputs` when the symbol
 /// declares one and the register holds a custom object; null otherwise.
-KernelState popKernelState(const InvocationContext &context, OperandList &inputs) {
+inline KernelState popKernelState(const InvocationContext &context, OperandList &inputs) {
   // Only a custom object in the first input can be a state, so the symbol's
   // declaration (several reads of the program file) is looked at only then.
   if (!inputs.isEmpty()) {

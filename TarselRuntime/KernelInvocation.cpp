@@ -84,6 +84,7 @@ const InvocationContext &KernelCallContexts::prepare(const QUIB_FB::QUIB_FB_Oper
   if (!context_ || info_ != &info) {
     context_ = makeInvocationContext(operation, programIndex, symbolIndex, registers, callTable, info, location);
     info_ = &info;
+    programIndex_ = programIndex;
     // The first call may be a delegate's, whose logger is narrowed to its
     // own operation; the other calls of the run, and the kernel contexts
     // made here for them, log with the executable's.
@@ -96,9 +97,11 @@ const InvocationContext &KernelCallContexts::prepare(const QUIB_FB::QUIB_FB_Oper
     context.memoryContext = callTable.memoryContext();
     context.inputIndices = registerList(operation.inputs());
     context.outputIndices = registerList(operation.outputs());
-    const std::shared_ptr<const Zulk::Program> &program = info.programReference(programIndex);
-    if (context.symbol.symbolIndex() != symbolIndex || context.symbol.program() != program)
-      context.symbol = KernelSymbol(program, symbolIndex);
+    // Most runs stay in one program: the symbol is re-pointed in place.
+    if (programIndex != programIndex_ || context.symbol.symbolIndex() != symbolIndex) {
+      context.symbol.assign(info.programReference(programIndex), symbolIndex);
+      programIndex_ = programIndex;
+    }
     context.zulkId = kernelZulkId(operation);
     // Outside the debugger both are unknown and nothing is counted.
     context.location = location;
@@ -113,12 +116,9 @@ const InvocationContext &KernelCallContexts::prepare(const QUIB_FB::QUIB_FB_Oper
 }
 
 namespace {
-void invokeWithInterval(const Callable &callable, const InvocationContext &context) {
-  // Without runtime events the kernel is called straight away.
-  if (!context.profiler.wants(TarselCommon::LogEventKind::runtime)) {
-    callable.invoke(context);
-    return;
-  }
+/// Runs the kernel inside its interval, opened when the profiler wants
+/// runtime events.
+[[gnu::noinline]] void invokeInInterval(const Callable &callable, const InvocationContext &context) {
   std::optional<TarselCommon::Profiler::OpenInterval> interval = beginKernelInterval(context);
   if (!interval) {
     callable.invoke(context);
@@ -131,6 +131,14 @@ void invokeWithInterval(const Callable &callable, const InvocationContext &conte
     throw;
   }
   context.profiler.endInterval(std::move(interval));
+}
+
+/// Without runtime events the kernel is called straight away.
+inline void invokeWithInterval(const Callable &callable, const InvocationContext &context) {
+  if (context.profiler.wants(TarselCommon::LogEventKind::runtime))
+    invokeInInterval(callable, context);
+  else
+    callable.invoke(context);
 }
 } // namespace
 

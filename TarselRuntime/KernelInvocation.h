@@ -71,6 +71,8 @@ private:
   /// Made with context_ and lent by it to every call.
   std::optional<RunKernelContexts> kernelContexts_;
   const ExecutionInfo *info_ = nullptr;
+  /// The program of context_'s symbol, an index into info_'s programs.
+  uint32_t programIndex_ = 0;
   /// The context of a delegate call whose logger is narrowed to its own
   /// operation; made afresh for each such call.
   std::optional<InvocationContext> delegateContext_;

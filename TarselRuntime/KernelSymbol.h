@@ -45,6 +45,9 @@ public:
     symbolIndex_ = other.symbolIndex_;
     record_ = other.record_;
   }
+  /// Makes this symbol `symbolIndex` of `program` in place, as above. Throws
+  /// as the constructor does, and then leaves the symbol as it was.
+  void assign(const std::shared_ptr<const Zulk::Program> &program, uint32_t symbolIndex);
   /// The symbol's record in the program file.
   const QUIB_FB::QUIB_FB_Symbol &record() const noexcept { return *record_; }
   /// The symbol table that holds the symbol, its types and attributes.

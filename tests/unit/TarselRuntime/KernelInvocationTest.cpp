@@ -2,6 +2,7 @@
 
 #include "TarselRuntime/IntermediateViews.h"
 #include "TarselRuntime/KernelError.h"
+#include "TarselRuntime/ProgramFileError.h"
 
 #include "tests/support/ProgramFileBuilder.h"
 #include "tests/unit/TarselRuntime/InterpreterTestSupport.h"
@@ -176,6 +177,34 @@ TEST(KernelInvocationTest, ReusedContextsFollowEachCall) {
   EXPECT_EQ(second.inputIndices.size(), 1u);
   EXPECT_EQ(second.inputIndices[0], 2u);
   EXPECT_EQ(second.runContexts, runContexts);
+}
+
+TEST(KernelInvocationTest, ReusedContextsFollowACallIntoAnotherProgram) {
+  // Two programs with the same symbols: only the program index tells the
+  // calls apart.
+  ProgramSpec spec;
+  const uint32_t add = spec.kernel("test.add", 2, 1);
+  const uint32_t copy = spec.kernel("test.copy", 1, 1);
+  spec.define(spec.function("main", 0, 0), {{.operations = {OperationSpec::call(add, {0, 1}, {2}).withOpId(1)}}});
+  const TarselTestSupport::BuiltFile file = spec.b.build();
+  const auto first = std::make_shared<const Zulk::Program>(TarselRuntimeTests::programFromBuiltFile(file));
+  const auto second = std::make_shared<const Zulk::Program>(TarselRuntimeTests::programFromBuiltFile(file));
+  ExecutionInfo info;
+  info.programs = {first, second};
+  const CallTable table({first->symbolCount(), second->symbolCount()});
+  const auto &operation = *first->function(0).regions()->Get(0)->operations()->Get(0);
+  RegisterBank registers(3);
+  KernelCallContexts contexts;
+  const struct {
+    uint32_t program, symbol;
+  } calls[] = {{0, add}, {1, add}, {1, copy}, {0, copy}, {0, copy}};
+  for (const auto &call : calls) {
+    const InvocationContext &context = contexts.prepare(operation, call.program, call.symbol, registers, table, info, Location());
+    EXPECT_EQ(context.symbol.program(), info.programs[call.program]);
+    EXPECT_EQ(context.symbol.symbolIndex(), call.symbol);
+    EXPECT_EQ(&context.symbol.record(), &info.programs[call.program]->symbol(call.symbol));
+  }
+  EXPECT_THROW((void)contexts.prepare(operation, 2, add, registers, table, info, Location()), ProgramFileError);
 }
 
 TEST(KernelInvocationTest, ContextsMadeOnTheirOwnLendNoRunContexts) {
