@@ -25,9 +25,10 @@
 // Contexts: every closure borrows its context (Kernel::ExecutionContext,
 // ExecutionContext or OwnedExecutionContext) by const reference, valid
 // until the closure returns; a suspending closure's stays valid while the
-// kernel holds its completion. Within a run the context is the run's,
-// re-pointed at the call (InvocationContext::runContexts), so a kernel
-// keeps a copy of whatever it needs afterwards.
+// kernel holds its completion. Within a run, the newer and the register
+// interface's context is the run's, re-pointed at the call
+// (InvocationContext::runContexts), so a kernel keeps a copy of whatever it
+// needs afterwards; an owned context is made for each call from the run's.
 
 #include "TarselRuntime/BoundOperands.h"
 #include "TarselRuntime/ComputeStream.h"
