@@ -174,7 +174,8 @@ public:
   }
 
   /// The four callbacks, shared by every copy as one block, so that copying
-  /// a profiler (done for every kernel call) costs one reference count.
+  /// a profiler (done for every run and every kernel context made on its
+  /// own) costs one reference count.
   struct Callbacks {
     LogEventCallback logEvent;
     LogEventBeginCallback logEventBegin;

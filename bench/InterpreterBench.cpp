@@ -1,11 +1,17 @@
 // Interpreter overhead: a function of 10,000 `call` operations of a kernel
 // that does nothing, run on the register interpreter. The counter "ns/call"
 // is the wall time per call: fetching the operation, looking up the call
-// table, building the kernel's invocation context and dispatching the
+// table, preparing the kernel's invocation context and dispatching the
 // callable by its kind. Variants: the kernel of the newer interface with
 // one input and one output, the same with no operands, and the register
 // interface's value-inference kernel; plus the whole execute phase of an
 // executable with the profiler disabled.
+//
+// BM_BareClosureCall is the baseline to read the others against: the same
+// no-op closure called 10,000 times through std::function with operands and
+// context made once, so that "ns/call" of a variant divided by the
+// baseline's, from the same run, tells what the call machinery adds on this
+// machine.
 
 #include "TarselRuntime/Execution/CallTable.h"
 #include "TarselRuntime/Execution/Executable.h"
@@ -111,8 +117,26 @@ void BM_ExecutePhase(benchmark::State &state) {
 }
 
 /// The floor set by the kernel framework: the same kernel invoked 10,000
-/// times through one prepared invocation context, without the interpreter.
+/// times through one invocation context prepared as a run prepares it (the
+/// kernel borrows the run's context), without the interpreter.
 void BM_CallableInvokeOnly(benchmark::State &state) {
+  const Bench bench = makeBench(Variant::oneInOneOut);
+  const auto &entry = bench.table->entryReference(0, 1);
+  const Callable &callable = std::get<Callable>(entry);
+  RegisterBank registers(2);
+  const auto &operation = *bench.info.programs[0]->function(0).regions()->Get(0)->operations()->Get(0);
+  KernelCallContexts contexts;
+  const InvocationContext &context =
+      contexts.prepare(operation, 0, 1, registers, *bench.table, bench.info, Location::unknown());
+  for (auto _ : state)
+    for (uint32_t i = 0; i < callCount; ++i)
+      callable.invoke(context);
+  reportPerCall(state);
+}
+
+/// The same through an invocation context made on its own, for which every
+/// call builds the kernel's context.
+void BM_CallableInvokeOwnContext(benchmark::State &state) {
   const Bench bench = makeBench(Variant::oneInOneOut);
   const auto &entry = bench.table->entryReference(0, 1);
   const Callable &callable = std::get<Callable>(entry);
@@ -126,9 +150,36 @@ void BM_CallableInvokeOnly(benchmark::State &state) {
   reportPerCall(state);
 }
 
+/// The baseline: the no-op closure of the newer interface called through
+/// std::function, with its operands and context made once.
+void BM_BareClosureCall(benchmark::State &state) {
+  const Bench bench = makeBench(Variant::oneInOneOut);
+  RegisterBank registers(2);
+  const uint32_t inputIndices[] = {0};
+  const uint32_t outputIndices[] = {1};
+  const Kernel::Inputs inputs(OperandList(registers.span(), inputIndices));
+  const Kernel::Outputs outputs(MutableOperandList(registers.span(), outputIndices));
+  const Kernel::ExecutionContext context(Kernel::Descriptor(bench.info.programs[0], 1, 0),
+                                         Kernel::ProfilingContext(bench.info.profiler,
+                                                                  bench.info.memberFunctionActivity),
+                                         Kernel::DebuggingContext(bench.info.intermediateLogger));
+  CallableClosure<CallableKind::inferValue> closure = [](Kernel::Inputs, Kernel::Outputs,
+                                                         const Kernel::ExecutionContext &) {
+    benchmark::ClobberMemory();
+  };
+  // Keeps the compiler from seeing through the std::function.
+  benchmark::DoNotOptimize(closure);
+  for (auto _ : state)
+    for (uint32_t i = 0; i < callCount; ++i)
+      closure(inputs, outputs, context);
+  reportPerCall(state);
+}
+
 } // namespace
 
+BENCHMARK(BM_BareClosureCall);
 BENCHMARK(BM_CallableInvokeOnly);
+BENCHMARK(BM_CallableInvokeOwnContext);
 BENCHMARK(BM_CallsOneInputOneOutput);
 BENCHMARK(BM_CallsWithoutOperands);
 BENCHMARK(BM_CallsRegisterInterface);

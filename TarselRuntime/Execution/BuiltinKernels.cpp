@@ -132,7 +132,7 @@ void runWaiting(Task<void> task, KernelCompletion completion) {
   });
 }
 
-void futureAwait(Kernel::Inputs inputs, Kernel::Outputs outputs, Kernel::ExecutionContext,
+void futureAwait(Kernel::Inputs inputs, Kernel::Outputs outputs, const Kernel::ExecutionContext &,
                  KernelCompletion completion) {
   if (inputs.count() != outputs.count())
     throw BuiltinCallableError::invalidArity(futureAwaitName, "Expected number of inputs (" +
@@ -142,7 +142,7 @@ void futureAwait(Kernel::Inputs inputs, Kernel::Outputs outputs, Kernel::Executi
   runWaiting(awaitFutures(inputs, outputs), std::move(completion));
 }
 
-void asyncTensorAwait(Kernel::Inputs inputs, Kernel::Outputs outputs, Kernel::ExecutionContext,
+void asyncTensorAwait(Kernel::Inputs inputs, Kernel::Outputs outputs, const Kernel::ExecutionContext &,
                       KernelCompletion completion) {
   requireArity(asyncTensorAwaitName, inputs.count(), outputs.count(), 1, 1);
   runWaiting(awaitAsyncTensor(inputs, outputs), std::move(completion));

@@ -70,7 +70,7 @@ void CallTable::checkProgram(int64_t program) const {
                                     " programs).");
 }
 
-const CallTable::Entry &CallTable::entryReference(int64_t program, int64_t symbol) const {
+const CallTable::Entry &CallTable::entryReferenceOutOfLine(int64_t program, int64_t symbol) const {
   static const Entry unresolved{Unresolved{}};
   checkProgram(program);
   const int64_t offset = programOffsetTable_[static_cast<std::size_t>(program)];

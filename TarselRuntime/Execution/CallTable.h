@@ -58,8 +58,16 @@ public:
   Entry entry(int64_t program, int64_t symbol) const { return entryReference(program, symbol); }
   /// The same entry without copying it, for the interpreter's lookups; the
   /// reference stays valid while the table lives and the entry is not
-  /// replaced.
-  const Entry &entryReference(int64_t program, int64_t symbol) const;
+  /// replaced. Inline for the entry of a program with a run; the rest out
+  /// of line.
+  const Entry &entryReference(int64_t program, int64_t symbol) const {
+    if (program >= 0 && static_cast<std::size_t>(program) < programOffsetTable_.size()) {
+      const int64_t offset = programOffsetTable_[static_cast<std::size_t>(program)];
+      if (offset >= 0 && symbol >= 0 && static_cast<std::size_t>(symbol) < symbolCounts_[static_cast<std::size_t>(program)])
+        return entries_[offset + symbol];
+    }
+    return entryReferenceOutOfLine(program, symbol);
+  }
 
   /// Makes program `program`'s run of `symbolCount` unresolved entries when
   /// it has none, growing the array when needed; otherwise nothing.
@@ -77,6 +85,8 @@ public:
 
 private:
   void checkProgram(int64_t program) const;
+  /// entryReference for a program without a run and for indexes it refuses.
+  const Entry &entryReferenceOutOfLine(int64_t program, int64_t symbol) const;
 
   RigidArray<Entry> entries_;
   std::vector<int64_t> programOffsetTable_;

@@ -339,8 +339,12 @@ void runFunction(uint32_t programIndex, uint32_t functionIndex, RegisterBank &re
   const Zulk::Program &program = info.program(programIndex);
   frames.push(startFrame(program, programIndex, functionIndex, 0));
   // Every frame of this run lies in the same function; only the region
-  // changes, so the function's region list is looked up once.
+  // changes, so the function's region list is looked up once, and a
+  // region's operation list again only when the top frame changes.
   const auto *regions = program.function(functionIndex).regions();
+  const flatbuffers::Vector<flatbuffers::Offset<QUIB_FB_Operation>> *operations = nullptr;
+  int32_t operationsFrame = -1;
+  uint32_t operationsRegion = 0;
   KernelCallContexts kernelCalls;
   while (true) {
     Frame &top = frames.top();
@@ -352,8 +356,12 @@ void runFunction(uint32_t programIndex, uint32_t functionIndex, RegisterBank &re
     }
     // Frames are only made by startFrame, which checked the region, and pc
     // stays below end here.
-    const QUIB_FB_Operation &operation = *regions->Get(top.regionIndex)->operations()->Get(top.pc);
-    step(operation, frames, registers, callTable, info, kernelCalls);
+    if (frames.topIndex() != operationsFrame || top.regionIndex != operationsRegion) {
+      operations = regions->Get(top.regionIndex)->operations();
+      operationsFrame = frames.topIndex();
+      operationsRegion = top.regionIndex;
+    }
+    step(*operations->Get(top.pc), frames, registers, callTable, info, kernelCalls);
   }
 }
 

@@ -80,22 +80,31 @@ std::optional<TarselCommon::Profiler::OpenInterval> beginKernelInterval(const In
 const InvocationContext &KernelCallContexts::prepare(const QUIB_FB::QUIB_FB_Operation &operation,
                                                      uint32_t programIndex, uint32_t symbolIndex,
                                                      RegisterBank &registers, const CallTable &callTable,
-                                                     const ExecutionInfo &info, Location location) {
+                                                     const ExecutionInfo &info, const Location &location) {
   if (!context_ || info_ != &info) {
-    context_ = makeInvocationContext(operation, programIndex, symbolIndex, registers, callTable, info,
-                                     std::move(location));
+    context_ = makeInvocationContext(operation, programIndex, symbolIndex, registers, callTable, info, location);
     info_ = &info;
+    programIndex_ = programIndex;
+    // The first call may be a delegate's, whose logger is narrowed to its
+    // own operation; the other calls of the run, and the kernel contexts
+    // made here for them, log with the executable's.
+    context_->intermediateLogger = info.intermediateLogger;
+    kernelContexts_.emplace(RunKernelContexts{context_->kernelExecutionContext(), context_->executionContext()});
+    context_->runContexts = &*kernelContexts_;
   } else {
     InvocationContext &context = *context_;
     context.registers = registers.span();
     context.memoryContext = callTable.memoryContext();
     context.inputIndices = registerList(operation.inputs());
     context.outputIndices = registerList(operation.outputs());
-    const std::shared_ptr<const Zulk::Program> &program = info.programReference(programIndex);
-    if (context.symbol.symbolIndex() != symbolIndex || context.symbol.program() != program)
-      context.symbol = KernelSymbol(program, symbolIndex);
+    // Most runs stay in one program: the symbol is re-pointed in place.
+    if (programIndex != programIndex_ || context.symbol.symbolIndex() != symbolIndex) {
+      context.symbol.assign(info.programReference(programIndex), symbolIndex);
+      programIndex_ = programIndex;
+    }
     context.zulkId = kernelZulkId(operation);
-    context.location = std::move(location);
+    // Outside the debugger both are unknown and nothing is counted.
+    context.location = location;
   }
   if (context_->intermediateLogger.isEnabled() &&
       context_->symbol.record().kind() == QUIB_FB::QUIB_FB_SymbolKind::delegate) {
@@ -107,7 +116,9 @@ const InvocationContext &KernelCallContexts::prepare(const QUIB_FB::QUIB_FB_Oper
 }
 
 namespace {
-void invokeWithInterval(const Callable &callable, const InvocationContext &context) {
+/// Runs the kernel inside its interval, opened when the profiler wants
+/// runtime events.
+[[gnu::noinline]] void invokeInInterval(const Callable &callable, const InvocationContext &context) {
   std::optional<TarselCommon::Profiler::OpenInterval> interval = beginKernelInterval(context);
   if (!interval) {
     callable.invoke(context);
@@ -121,6 +132,14 @@ void invokeWithInterval(const Callable &callable, const InvocationContext &conte
   }
   context.profiler.endInterval(std::move(interval));
 }
+
+/// Without runtime events the kernel is called straight away.
+inline void invokeWithInterval(const Callable &callable, const InvocationContext &context) {
+  if (context.profiler.wants(TarselCommon::LogEventKind::runtime))
+    invokeInInterval(callable, context);
+  else
+    callable.invoke(context);
+}
 } // namespace
 
 void invokeKernel(const QUIB_FB::QUIB_FB_Operation &operation, uint32_t programIndex, uint32_t symbolIndex,
@@ -132,9 +151,9 @@ void invokeKernel(const QUIB_FB::QUIB_FB_Operation &operation, uint32_t programI
 
 void invokeKernel(const QUIB_FB::QUIB_FB_Operation &operation, uint32_t programIndex, uint32_t symbolIndex,
                   const Callable &callable, RegisterBank &registers, const CallTable &callTable,
-                  const ExecutionInfo &info, Location location, KernelCallContexts &contexts) {
-  invokeWithInterval(callable, contexts.prepare(operation, programIndex, symbolIndex, registers, callTable, info,
-                                                std::move(location)));
+                  const ExecutionInfo &info, const Location &location, KernelCallContexts &contexts) {
+  invokeWithInterval(callable,
+                     contexts.prepare(operation, programIndex, symbolIndex, registers, callTable, info, location));
 }
 
 } // namespace TarselRuntime

@@ -46,21 +46,33 @@ std::optional<TarselCommon::Profiler::OpenInterval> beginKernelInterval(const In
 void endIntervalAfterFailure(const TarselCommon::Profiler &profiler,
                              std::optional<TarselCommon::Profiler::OpenInterval> interval) noexcept;
 
-/// The invocation contexts of the kernel calls of one run. The fields that
-/// every call of the run shares (profiler, logger, activity, memory
-/// context) are copied once, when the first context is made; each call then
-/// sets only its own fields. Copying the shared fields for every call costs
-/// more than the rest of the call.
+/// The invocation contexts of the kernel calls of one run, and the kernel
+/// contexts they lend (RunKernelContexts). The fields that every call of
+/// the run shares (profiler, logger, activity) are copied once, when the
+/// first context is made; each call then sets only its own fields, and
+/// Callable::invoke re-points the kernel context at the call. Copying the
+/// shared fields for every call costs more than the rest of the call.
+///
+/// The contexts it hands out point into it, so it is neither copied nor
+/// moved; one run uses it from one thread at a time.
 class KernelCallContexts {
 public:
+  KernelCallContexts() = default;
+  KernelCallContexts(const KernelCallContexts &) = delete;
+  KernelCallContexts &operator=(const KernelCallContexts &) = delete;
+
   /// The context of this call, valid until the next call of prepare.
   const InvocationContext &prepare(const QUIB_FB::QUIB_FB_Operation &operation, uint32_t programIndex,
                                    uint32_t symbolIndex, RegisterBank &registers, const CallTable &callTable,
-                                   const ExecutionInfo &info, Location location);
+                                   const ExecutionInfo &info, const Location &location);
 
 private:
   std::optional<InvocationContext> context_;
+  /// Made with context_ and lent by it to every call.
+  std::optional<RunKernelContexts> kernelContexts_;
   const ExecutionInfo *info_ = nullptr;
+  /// The program of context_'s symbol, an index into info_'s programs.
+  uint32_t programIndex_ = 0;
   /// The context of a delegate call whose logger is narrowed to its own
   /// operation; made afresh for each such call.
   std::optional<InvocationContext> delegateContext_;
@@ -74,6 +86,6 @@ void invokeKernel(const QUIB_FB::QUIB_FB_Operation &operation, uint32_t programI
 /// The same with the contexts of the running function.
 void invokeKernel(const QUIB_FB::QUIB_FB_Operation &operation, uint32_t programIndex, uint32_t symbolIndex,
                   const Callable &callable, RegisterBank &registers, const CallTable &callTable,
-                  const ExecutionInfo &info, Location location, KernelCallContexts &contexts);
+                  const ExecutionInfo &info, const Location &location, KernelCallContexts &contexts);
 
 } // namespace TarselRuntime

@@ -55,7 +55,12 @@ void runEncodeWrapper(const CallableClosure<CallableKind::inferValue> &closure, 
                       Kernel::Outputs outputs, const Kernel::ExecutionContext &context) {
   const RegisterCopies<OperandList> inputCopies(inputs.operands());
   RegisterCopies<MutableOperandList> outputCopies(outputs.operands());
-  const Kernel::ExecutionContext wrappedContext = context.withLocation(Location::unknown());
+  // The wrapped kernel sees no location; the context is copied only when it
+  // has one (outside the debugger it has none).
+  std::optional<Kernel::ExecutionContext> relocated;
+  if (context.descriptor().location().locationCase() != Location::Case::unknown)
+    relocated.emplace(context.withLocation(Location::unknown()));
+  const Kernel::ExecutionContext &wrappedContext = relocated ? *relocated : context;
 
   const TarselCommon::Profiler &profiler = context.profiling().profiler();
   std::optional<TarselCommon::Profiler::OpenInterval> interval;

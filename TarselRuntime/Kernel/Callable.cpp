@@ -6,7 +6,9 @@
 #include "schemas/TypeNameHash.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
+#include <type_traits>
 
 namespace TarselRuntime {
 
@@ -46,7 +48,7 @@ bool expectsKernelState(const KernelSymbol &symbol) {
 
 /// Takes the kernel state off the front of `inputs` when the symbol
 /// declares one and the register holds a custom object; null otherwise.
-KernelState popKernelState(const InvocationContext &context, OperandList &inputs) {
+inline KernelState popKernelState(const InvocationContext &context, OperandList &inputs) {
   // Only a custom object in the first input can be a state, so the symbol's
   // declaration (several reads of the program file) is looked at only then.
   if (!inputs.isEmpty()) {
@@ -95,13 +97,59 @@ void storeState(const MutableOperandList &outputs, KernelState state) {
   outputs.store(0, Operand::custom(std::move(state)));
 }
 
+/// The context a kernel borrows for one call: the run's context of the
+/// kernel's interface, re-pointed at the call, when the invocation has run
+/// contexts; otherwise one built for the call. A run's context gives up the
+/// kernel state when the call ends (also by an error), so that it does not
+/// keep the state alive until the next call.
+template <class Context> class BorrowedContext {
+  static_assert(std::is_same_v<Context, Kernel::ExecutionContext> || std::is_same_v<Context, ExecutionContext>);
+
+public:
+  BorrowedContext(const InvocationContext &call, KernelState state) {
+    if (call.runContexts == nullptr) {
+      if constexpr (std::is_same_v<Context, Kernel::ExecutionContext>)
+        own_.emplace(call.kernelExecutionContext(std::move(state)));
+      else
+        own_.emplace(call.executionContext(std::move(state)));
+      return;
+    }
+    if constexpr (std::is_same_v<Context, Kernel::ExecutionContext>)
+      run_ = &call.runContexts->kernel;
+    else
+      run_ = &call.runContexts->registerInterface;
+    run_->setCall(call.symbol, call.zulkId, call.location);
+    run_->setMemory(call.memoryContext);
+    run_->setKernelState(std::move(state));
+  }
+  ~BorrowedContext() {
+    if (run_ != nullptr)
+      run_->setKernelState(nullptr);
+  }
+  BorrowedContext(const BorrowedContext &) = delete;
+  BorrowedContext &operator=(const BorrowedContext &) = delete;
+
+  const Context &get() const noexcept { return run_ != nullptr ? *run_ : *own_; }
+
+private:
+  Context *run_ = nullptr;
+  std::optional<Context> own_;
+};
+
+using KernelContext = BorrowedContext<Kernel::ExecutionContext>;
+using RegisterContext = BorrowedContext<ExecutionContext>;
+
+// The logger's switch is tested here, inline, so that a call without
+// logging costs no function call.
 void logInputs(const InvocationContext &context) {
-  logKernelOperands(context.intermediateLogger, context.registers, context.inputIndices, context.zulkId,
-                    Intermediate::Kind::input);
+  if (context.intermediateLogger.isEnabled())
+    logKernelOperands(context.intermediateLogger, context.registers, context.inputIndices, context.zulkId,
+                      Intermediate::Kind::input);
 }
 void logOutputs(const InvocationContext &context) {
-  logKernelOperands(context.intermediateLogger, context.registers, context.outputIndices, context.zulkId,
-                    Intermediate::Kind::output);
+  if (context.intermediateLogger.isEnabled())
+    logKernelOperands(context.intermediateLogger, context.registers, context.outputIndices, context.zulkId,
+                      Intermediate::Kind::output);
 }
 
 // One function per kind.
@@ -109,16 +157,15 @@ void logOutputs(const InvocationContext &context) {
 void run(const Case<Kind::inferValue> &c, const InvocationContext &context) {
   logInputs(context);
   OperandList inputs = context.inputs();
-  KernelState state = popKernelState(context, inputs);
-  (*c.closure)(Kernel::Inputs(inputs), Kernel::Outputs(context.outputs()),
-               context.kernelExecutionContext(std::move(state)));
+  const KernelContext kernelContext(context, popKernelState(context, inputs));
+  (*c.closure)(Kernel::Inputs(inputs), Kernel::Outputs(context.outputs()), kernelContext.get());
   logOutputs(context);
 }
 
 void run(const Case<Kind::inferType> &c, const InvocationContext &context) {
+  const KernelContext kernelContext(context, nullptr);
   (*c.closure)(Kernel::InputTypes(context.inputs()),
-               Kernel::OutputTypes(context.outputs(), context.kernelDescriptor()),
-               context.kernelExecutionContext());
+               Kernel::OutputTypes(context.outputs(), context.kernelDescriptor()), kernelContext.get());
 }
 
 void run(const Case<Kind::suspendingInferValue> &, const InvocationContext &context) {
@@ -127,52 +174,59 @@ void run(const Case<Kind::suspendingInferValue> &, const InvocationContext &cont
 
 void run(const Case<Kind::initialize> &c, const InvocationContext &context) {
   const MutableOperandList outputs = stateOutput(context, "initialize");
-  KernelState state = (*c.closure)(BoundOperands(context.inputs()), context.executionContext());
+  const RegisterContext registerContext(context, nullptr);
+  KernelState state = (*c.closure)(BoundOperands(context.inputs()), registerContext.get());
   storeState(outputs, std::move(state));
 }
 
 void run(const Case<Kind::reshape> &c, const InvocationContext &context) {
   const MutableOperandList outputs = stateOutput(context, "reshape");
   KernelState state = takeState(context, outputs, "reshape");
-  (*c.closure)(OperandTypes(context.inputs()), context.executionContext(), state);
+  const RegisterContext registerContext(context, nullptr);
+  (*c.closure)(OperandTypes(context.inputs()), registerContext.get(), state);
   storeState(outputs, std::move(state));
 }
 
 void run(const Case<Kind::prepare> &c, const InvocationContext &context) {
   const MutableOperandList outputs = stateOutput(context, "prepare");
   KernelState state = takeState(context, outputs, "prepare");
-  (*c.closure)(BoundOperands(context.inputs()), context.executionContext(), state);
+  const RegisterContext registerContext(context, nullptr);
+  (*c.closure)(BoundOperands(context.inputs()), registerContext.get(), state);
   storeState(outputs, std::move(state));
 }
 
 void run(const Case<Kind::encode> &c, const InvocationContext &context) {
   OperandList inputs = context.inputs();
   ComputeStreamReference stream = popComputeStream(context, inputs);
-  KernelState state = popKernelState(context, inputs);
-  (*c.closure)(stream, Kernel::Inputs(inputs), Kernel::Outputs(context.outputs()),
-               context.kernelExecutionContext(std::move(state)));
+  const KernelContext kernelContext(context, popKernelState(context, inputs));
+  (*c.closure)(stream, Kernel::Inputs(inputs), Kernel::Outputs(context.outputs()), kernelContext.get());
 }
 
 void run(const Case<Kind::deprecatedInferValue> &c, const InvocationContext &context) {
   logInputs(context);
   OperandList inputs = context.inputs();
-  KernelState state = popKernelState(context, inputs);
-  (*c.closure)(BoundOperands(inputs), MutableBoundOperands(context.outputs()),
-               context.executionContext(std::move(state)));
+  const RegisterContext registerContext(context, popKernelState(context, inputs));
+  (*c.closure)(BoundOperands(inputs), MutableBoundOperands(context.outputs()), registerContext.get());
   logOutputs(context);
 }
 
 void run(const Case<Kind::deprecatedInferType> &c, const InvocationContext &context) {
+  const RegisterContext registerContext(context, nullptr);
   (*c.closure)(OperandTypes(context.inputs()), TypeInferenceResult(context.outputs(), context.legacyDescriptor()),
-               context.executionContext());
+               registerContext.get());
 }
 
 void run(const Case<Kind::deprecatedEncodingInferValue> &c, const InvocationContext &context) {
   OperandList inputs = context.inputs();
   ComputeStreamReference stream = popComputeStream(context, inputs);
-  KernelState state = popKernelState(context, inputs);
-  (*c.closure)(stream, BoundOperands(inputs), MutableBoundOperands(context.outputs()),
-               context.executionContext(std::move(state)));
+  const RegisterContext registerContext(context, popKernelState(context, inputs));
+  (*c.closure)(stream, BoundOperands(inputs), MutableBoundOperands(context.outputs()), registerContext.get());
+}
+
+/// The owned context of a call: the owned form of the register interface's
+/// context, with `state`.
+OwnedExecutionContext ownedContext(const InvocationContext &context, KernelState state) {
+  return toOwned(RegisterContext(context, std::move(state)).get());
 }
 
 /// The owned value-inference call shared by the plain and the encoding
@@ -184,8 +238,8 @@ void runOwnedValueCall(const InvocationContext &context, const OperandList &inpu
   const MutableOperandList outputs = context.outputs();
   const OwnedInputs ownedInputs(inputs.sharedNDArrays());
   OwnedOutputs ownedOutputs(outputs.sharedNDArrays());
-  const OwnedExecutionContext ownedContext = toOwned(context.executionContext(std::move(state)));
-  call(ownedInputs, ownedOutputs, ownedContext);
+  const OwnedExecutionContext owned = ownedContext(context, std::move(state));
+  call(ownedInputs, ownedOutputs, owned);
   outputs.storeSharedNDArrays(ownedOutputs.references());
 }
 
@@ -204,7 +258,7 @@ void run(const Case<Kind::ownedInferType> &c, const InvocationContext &context) 
   const MutableOperandList outputs = context.outputs();
   const OwnedInputTypes inputTypes(context.inputs().tensorRequirementsList());
   OwnedOutputTypes outputTypes(outputs.count());
-  (*c.closure)(inputTypes, outputTypes, toOwned(context.executionContext()));
+  (*c.closure)(inputTypes, outputTypes, ownedContext(context, nullptr));
   outputs.storeTensorRequirements(outputTypes.results());
 }
 
@@ -212,14 +266,14 @@ void run(const Case<Kind::ownedPrepare> &c, const InvocationContext &context) {
   const MutableOperandList outputs = stateOutput(context, "prepare");
   KernelState state = takeState(context, outputs, "prepare");
   const OwnedInputs inputs(context.inputs().sharedNDArrays());
-  (*c.closure)(inputs, toOwned(context.executionContext()), state);
+  (*c.closure)(inputs, ownedContext(context, nullptr), state);
   storeState(outputs, std::move(state));
 }
 
 void run(const Case<Kind::ownedInitialize> &c, const InvocationContext &context) {
   const MutableOperandList outputs = stateOutput(context, "initialize");
   const OwnedInputs inputs(context.inputs().sharedNDArrays());
-  KernelState state = (*c.closure)(inputs, toOwned(context.executionContext()));
+  KernelState state = (*c.closure)(inputs, ownedContext(context, nullptr));
   storeState(outputs, std::move(state));
 }
 
@@ -248,17 +302,23 @@ void Callable::invokeAsync(const InvocationContext &context, KernelCompletion co
     throw std::invalid_argument("An asynchronous kernel call needs a completion.");
 
   // The completion runs once, whether the kernel reports through it or
-  // throws before it could.
-  auto called = std::make_shared<std::atomic<bool>>(false);
-  KernelCompletion once = [called, completion = std::move(completion)](std::exception_ptr error) {
-    if (!called->exchange(true))
+  // throws before it could. It also owns the kernel's context, which the
+  // kernel borrows for as long as it holds the completion: the work may
+  // finish after this function has returned.
+  struct Shared {
+    std::atomic<bool> called{false};
+    std::optional<Kernel::ExecutionContext> kernelContext;
+  };
+  auto shared = std::make_shared<Shared>();
+  KernelCompletion once = [shared, completion = std::move(completion)](std::exception_ptr error) {
+    if (!shared->called.exchange(true))
       completion(std::move(error));
   };
   try {
     OperandList inputs = context.inputs();
-    KernelState state = popKernelState(context, inputs);
-    (*c->closure)(Kernel::Inputs(inputs), Kernel::Outputs(context.outputs()),
-                  context.kernelExecutionContext(std::move(state)), once);
+    const Kernel::ExecutionContext &kernelContext =
+        shared->kernelContext.emplace(context.kernelExecutionContext(popKernelState(context, inputs)));
+    (*c->closure)(Kernel::Inputs(inputs), Kernel::Outputs(context.outputs()), kernelContext, once);
   } catch (...) {
     once(std::current_exception());
   }

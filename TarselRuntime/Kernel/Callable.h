@@ -21,6 +21,14 @@
 // their context when the symbol's first declared operand (after a compute
 // stream) has the type "Context" and the call's first remaining input holds
 // a custom object; that input is then taken off the list the kernel sees.
+//
+// Contexts: every closure borrows its context (Kernel::ExecutionContext,
+// ExecutionContext or OwnedExecutionContext) by const reference, valid
+// until the closure returns; a suspending closure's stays valid while the
+// kernel holds its completion. Within a run, the newer and the register
+// interface's context is the run's, re-pointed at the call
+// (InvocationContext::runContexts), so a kernel keeps a copy of whatever it
+// needs afterwards; an owned context is made for each call from the run's.
 
 #include "TarselRuntime/Kernel/BoundOperands.h"
 #include "TarselRuntime/Kernel/ExecutionContext.h"
@@ -90,9 +98,10 @@ template <> struct CallableSignature<CallableKind::inferType> {
 /// The closure starts the work and returns; it calls the completion once
 /// when the work has finished (possibly before returning, possibly on
 /// another thread). Throwing instead of calling the completion reports a
-/// failure to start.
+/// failure to start. The context stays valid while the kernel holds the
+/// completion (or a copy of it), so work that finishes later may read it.
 template <> struct CallableSignature<CallableKind::suspendingInferValue> {
-  using type = void(Kernel::Inputs, Kernel::Outputs, Kernel::ExecutionContext, KernelCompletion);
+  using type = void(Kernel::Inputs, Kernel::Outputs, const Kernel::ExecutionContext &, KernelCompletion);
 };
 template <> struct CallableSignature<CallableKind::encode> {
   using type = void(const ComputeStreamReference &, Kernel::Inputs, Kernel::Outputs,

@@ -3,6 +3,10 @@
 // every closure of that interface receives with a call, and
 // KernelResolutionContext, what a resolver of that interface sees when it
 // binds a kernel to a call.
+//
+// A closure borrows its ExecutionContext as Kernel::ExecutionContext is
+// borrowed (KernelContexts.h): by const reference, valid until the closure
+// returns; a run builds it once and re-points it at each call.
 
 #include "TarselRuntime/Kernel/KernelDescriptor.h"
 #include "TarselRuntime/Kernel/LegacyKernelDescriptor.h"
@@ -40,6 +44,12 @@ public:
   void setKernelState(CustomObject kernelState) noexcept { kernelState_ = std::move(kernelState); }
   /// The call table's memory context; for the call machinery, not kernels.
   const std::optional<MemoryContext> &memory() const noexcept { return memory_; }
+  void setMemory(std::optional<MemoryContext> memory) noexcept { memory_ = memory; }
+  /// Re-points the descriptor at another call (KernelDescriptor::assign);
+  /// the profiler, activity, logger, memory context and state stay.
+  void setCall(const KernelSymbol &symbol, uint64_t zulkId, const Location &location) {
+    descriptor_.assign(symbol, zulkId, location);
+  }
 
   /// The asynchronous-compute activity (code 7) of a function-encode
   /// activity (code 6), with the same instance. For any other code, logs

@@ -8,6 +8,10 @@
 // outlive the call (for an asynchronous call, until its completion runs).
 // Register numbers come from the program file and are checked against the
 // bank by the operand lists before any register is touched.
+//
+// The contexts the kernel borrows are either the run's (runContexts, set by
+// KernelCallContexts), re-pointed at the call, or built for the call when
+// the invocation context was made on its own.
 
 #include "TarselRuntime/Kernel/ExecutionContext.h"
 #include "TarselRuntime/Kernel/KernelContexts.h"
@@ -29,6 +33,14 @@
 
 namespace TarselRuntime {
 
+/// The contexts that kernels of the two interfaces borrow, built once for
+/// a run of the interpreter with its profiler, activity and intermediate
+/// logger, and re-pointed at each call of the run.
+struct RunKernelContexts {
+  Kernel::ExecutionContext kernel;
+  ExecutionContext registerInterface;
+};
+
 struct InvocationContext {
   /// The caller's register bank.
   std::span<Register> registers;
@@ -44,6 +56,15 @@ struct InvocationContext {
   uint64_t zulkId = 0;
   IntermediateLogger intermediateLogger;
   Location location = Location::unknown();
+  /// The contexts of the run this call belongs to, made with the profiler,
+  /// activity and logger above, or null. Callable::invoke re-points them at
+  /// this call (symbol, operation, location, memory context, kernel state)
+  /// for the kernel to borrow, and drops the kernel state again when the
+  /// kernel returns; when null, it builds the contexts for the call. A run
+  /// makes one call at a time: copies sharing the pointer must not be
+  /// invoked concurrently, and the pointee must outlive every copy that
+  /// is invoked.
+  RunKernelContexts *runContexts = nullptr;
 
   /// The call's inputs and outputs over the register bank.
   OperandList inputs() const { return OperandList(registers, inputIndices); }
@@ -52,13 +73,13 @@ struct InvocationContext {
   Kernel::Descriptor kernelDescriptor() const { return Kernel::Descriptor(symbol, zulkId, location); }
   KernelDescriptor legacyDescriptor() const { return KernelDescriptor(symbol, zulkId, location); }
 
-  /// The context of the newer kernel interface, with `kernelState`.
+  /// A new context of the newer kernel interface, with `kernelState`.
   Kernel::ExecutionContext kernelExecutionContext(CustomObject kernelState = nullptr) const {
     return Kernel::ExecutionContext(kernelDescriptor(), Kernel::ProfilingContext(profiler, activityId),
                                     Kernel::DebuggingContext(intermediateLogger), std::move(kernelState),
                                     memoryContext);
   }
-  /// The context of the register interface, with `kernelState`.
+  /// A new context of the register interface, with `kernelState`.
   ExecutionContext executionContext(CustomObject kernelState = nullptr) const {
     return ExecutionContext(legacyDescriptor(), profiler, activityId, intermediateLogger, std::move(kernelState),
                             memoryContext);

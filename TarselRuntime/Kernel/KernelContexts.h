@@ -6,6 +6,14 @@
 // Kernel::ResolutionContext: the descriptor of the symbol being resolved,
 // the models the program depends on and the resolver options, which choose
 // between the fast and the reference kernels.
+//
+// A phase closure borrows its context: it receives it by const reference,
+// valid until the closure returns (a suspending closure: while it holds
+// its completion). A run of the interpreter builds the context once, with
+// the run's profiler, activity and intermediate logger, and re-points it
+// at each call (setCall, setMemory, setKernelState), so a kernel that needs
+// anything of it after the call keeps a copy. Copies are plain values that
+// share the profiler's and the logger's callbacks.
 
 #include "TarselRuntime/Kernel/ExecutionContext.h"
 #include "TarselRuntime/Kernel/KernelDescriptor.h"
@@ -97,6 +105,12 @@ public:
   /// The state object of the kernel's initialize or prepare phase; null
   /// when the kernel keeps none.
   const CustomObject &kernelState() const noexcept { return kernelState_; }
+  void setKernelState(CustomObject kernelState) noexcept { kernelState_ = std::move(kernelState); }
+  /// Re-points the descriptor at another call (Descriptor::assign); the
+  /// profiler, activity, logger, memory context and state stay.
+  void setCall(const KernelSymbol &symbol, uint64_t zulkId, const Location &location) {
+    descriptor_.assign(symbol, zulkId, location);
+  }
 
   /// The same context with its descriptor at another location.
   ExecutionContext withLocation(Location location) const {

@@ -44,6 +44,14 @@ public:
   const Location &location() const noexcept { return location_; }
   /// The same call with another location.
   Descriptor withLocation(Location location) const { return Descriptor(symbol_, zulkId_, std::move(location)); }
+  /// Makes this the descriptor of another call, in place (see
+  /// KernelSymbol::assign): re-pointing a descriptor at another call of the
+  /// same program with an unknown location takes no reference count.
+  void assign(const KernelSymbol &symbol, uint64_t zulkId, const Location &location) {
+    symbol_.assign(symbol);
+    zulkId_ = zulkId;
+    location_ = location;
+  }
 
   /// The kernel's op name ("tarsel.add"): the name part of the parsed
   /// symbol name.

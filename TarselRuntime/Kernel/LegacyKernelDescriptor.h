@@ -60,6 +60,13 @@ public:
       : KernelDescriptor(descriptor.kernelSymbol(), descriptor.zulkId(), descriptor.location()) {}
   /// This call in the newer interface's form.
   Kernel::Descriptor kernelDescriptor() const { return Kernel::Descriptor(symbol_, zulkId_, location_); }
+  /// Makes this the descriptor of another call, in place, as
+  /// Kernel::Descriptor::assign does.
+  void assign(const KernelSymbol &symbol, uint64_t zulkId, const Location &location) {
+    symbol_.assign(symbol);
+    zulkId_ = zulkId;
+    location_ = location;
+  }
 
   // The stored fields.
   const KernelSymbol &kernelSymbol() const noexcept { return symbol_; }

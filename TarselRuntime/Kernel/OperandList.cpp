@@ -9,18 +9,16 @@ namespace TarselRuntime {
 
 namespace detail {
 
-std::size_t checkedRegisterIndex(std::span<const uint32_t> operandIndices,
-                                 std::size_t registerCount, int64_t position) {
+void throwOperandOutOfRange(std::span<const uint32_t> operandIndices, std::size_t registerCount,
+                            int64_t position) {
   if (position < 0 || static_cast<uint64_t>(position) >= operandIndices.size())
     throw TarselError::invalidValue("Operand position " + std::to_string(position) +
                                     " is out of range for a call with " +
                                     std::to_string(operandIndices.size()) + " operands");
   const uint32_t number = operandIndices[static_cast<std::size_t>(position)];
-  if (number >= registerCount)
-    throw TarselError::invalidValue("Operand " + std::to_string(position) + " refers to register " +
-                                    std::to_string(number) + ", but the register file has " +
-                                    std::to_string(registerCount) + " registers");
-  return number;
+  throw TarselError::invalidValue("Operand " + std::to_string(position) + " refers to register " +
+                                  std::to_string(number) + ", but the register file has " +
+                                  std::to_string(registerCount) + " registers");
 }
 
 std::optional<SharedNDArray> sharedNDArrayOf(const Operand &operand) {

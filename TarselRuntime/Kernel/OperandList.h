@@ -38,11 +38,23 @@ struct TensorShapeAndType {
 };
 
 namespace detail {
+/// Throws the TarselError of checkedRegisterIndex for a position or a
+/// register number it refuses.
+[[noreturn]] void throwOperandOutOfRange(std::span<const uint32_t> operandIndices, std::size_t registerCount,
+                                         int64_t position);
 /// Checks position and register number and returns the register index.
 /// Throws TarselError (invalidValue) for a position outside [0, count) or a
-/// register number at or past `registerCount`.
-std::size_t checkedRegisterIndex(std::span<const uint32_t> operandIndices,
-                                 std::size_t registerCount, int64_t position);
+/// register number at or past `registerCount`. Inline, because every
+/// operand access of every kernel call passes here.
+inline std::size_t checkedRegisterIndex(std::span<const uint32_t> operandIndices, std::size_t registerCount,
+                                        int64_t position) {
+  if (position >= 0 && static_cast<uint64_t>(position) < operandIndices.size()) {
+    const uint32_t number = operandIndices[static_cast<std::size_t>(position)];
+    if (number < registerCount)
+      return number;
+  }
+  throwOperandOutOfRange(operandIndices, registerCount, position);
+}
 /// The array held by a register with shared ownership: a shared reference
 /// is copied; an unowned view takes shared ownership of its storage
 /// (refused for negative strides). None when the register holds no array.

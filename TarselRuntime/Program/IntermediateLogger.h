@@ -2,7 +2,7 @@
 // IntermediateLogger: lets a caller observe values inside an inference (the
 // inputs and outputs of the function and of the operations inside it) while
 // it runs. It is given when a function is loaded, kept in the function's
-// execution information and copied into every kernel call's context.
+// execution information and copied into the kernel contexts of each run.
 //
 // The code that logs checks isEnabled() and that the compiled unit is listed
 // in logIntermediateOps(), tests each position with isMaskPositionEnabled(),
@@ -89,8 +89,9 @@ public:
 private:
   bool isEnabled_ = false;
   /// Shared by copies and replaced, never changed, by setConfiguration:
-  /// every kernel call copies the logger, and copying the operation set and
-  /// masks each time would cost more than the call.
+  /// every run, every delegate call and every context made on its own copies
+  /// the logger, and copying the operation set and masks each time would
+  /// cost more than the call.
   std::shared_ptr<const Configuration> configuration_;
   std::shared_ptr<const Callback> logIntermediates_;
 };

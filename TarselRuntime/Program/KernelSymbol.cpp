@@ -33,6 +33,16 @@ KernelSymbol::KernelSymbol(std::shared_ptr<const Zulk::Program> program, uint32_
   record_ = &program_->symbol(symbolIndex_); // refuses a symbol the program does not have
 }
 
+void KernelSymbol::assign(const std::shared_ptr<const Zulk::Program> &program, uint32_t symbolIndex) {
+  if (!program)
+    throw std::invalid_argument("A kernel symbol needs a program.");
+  const QUIB_FB::QUIB_FB_Symbol *record = &program->symbol(symbolIndex);
+  if (program_ != program)
+    program_ = program;
+  symbolIndex_ = symbolIndex;
+  record_ = record;
+}
+
 std::string_view KernelSymbol::storedName() const {
   const flatbuffers::String *name = record().name();
   return name ? name->string_view() : std::string_view();

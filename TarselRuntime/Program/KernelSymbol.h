@@ -34,6 +34,20 @@ public:
 
   const std::shared_ptr<const Zulk::Program> &program() const noexcept { return program_; }
   uint32_t symbolIndex() const noexcept { return symbolIndex_; }
+
+  /// Makes this a copy of `other` in place. The program's reference is
+  /// replaced only when `other` lies in another program, so a symbol kept
+  /// between the calls of a run and re-pointed at each call's symbol takes
+  /// no reference count while the calls stay in one program.
+  void assign(const KernelSymbol &other) {
+    if (program_ != other.program_)
+      program_ = other.program_;
+    symbolIndex_ = other.symbolIndex_;
+    record_ = other.record_;
+  }
+  /// Makes this symbol `symbolIndex` of `program` in place, as above. Throws
+  /// as the constructor does, and then leaves the symbol as it was.
+  void assign(const std::shared_ptr<const Zulk::Program> &program, uint32_t symbolIndex);
   /// The symbol's record in the program file.
   const QUIB_FB::QUIB_FB_Symbol &record() const noexcept { return *record_; }
   /// The symbol table that holds the symbol, its types and attributes.

@@ -86,7 +86,8 @@ struct TestKernels {
           });
     if (name == "test.wait")
       return Callable::make<Kind::suspendingInferValue>(
-          [gate = gate](Kernel::Inputs in, Kernel::Outputs out, Kernel::ExecutionContext, KernelCompletion done) {
+          [gate = gate](Kernel::Inputs in, Kernel::Outputs out, const Kernel::ExecutionContext &,
+                        KernelCompletion done) {
             // The registers stay alive until `done` runs.
             CPUEvent::Continuation resume = [gate, in, out, done] {
               if (std::exception_ptr error = gate->error()) {

@@ -39,7 +39,7 @@ Callable probeCallable(CallableKind kind, Probe &probe) {
     });
   case K::suspendingInferValue:
     return Callable::make<K::suspendingInferValue>(
-        [p](Kernel::Inputs in, Kernel::Outputs, Kernel::ExecutionContext c, KernelCompletion done) {
+        [p](Kernel::Inputs in, Kernel::Outputs, const Kernel::ExecutionContext &c, KernelCompletion done) {
           enter(*p);
           touch(in.operands(), *p);
           p->receivedState = c.kernelState();

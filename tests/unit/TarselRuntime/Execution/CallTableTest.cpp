@@ -2,6 +2,7 @@
 
 #include "TarselRuntime/Program/ProgramFileError.h"
 #include "TarselRuntime/Support/KernelError.h"
+#include "TarselRuntime/Support/TarselError.h"
 
 #include "tests/support/ProgramFileBuilder.h"
 #include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
@@ -223,6 +224,33 @@ TEST(CallTableTest, EntriesOfLaterProgramsFollowInOneArray) {
   EXPECT_EQ(table.entryCount(), 6);
   EXPECT_THROW(table.entry(3, 0), TarselRuntime::TarselError);
   EXPECT_THROW(table.entry(1, 3), TarselRuntime::TarselError);
+}
+
+/// The message of the TarselError `body` throws; "<no error>" otherwise.
+template <class Body> std::string tarselErrorText(Body &&body) {
+  try {
+    body();
+  } catch (const TarselRuntime::TarselError &error) {
+    return error.message();
+  }
+  return "<no error>";
+}
+
+TEST(CallTableTest, EntryReferencesAreCheckedAgainstTheTable) {
+  CallTable table({2, 3});
+  table.setEntry(0, 1, FunctionReference{0, 4});
+  EXPECT_EQ(std::get<FunctionReference>(table.entryReference(0, 1)), (FunctionReference{0, 4}));
+  EXPECT_EQ(&table.entryReference(0, 1), &table.entryReference(0, 1)) << "a reference into the table";
+  EXPECT_TRUE(isUnresolved(table.entryReference(0, 0)));
+  // A program without a run has only unresolved entries, whatever the symbol.
+  EXPECT_TRUE(isUnresolved(table.entryReference(1, 2)));
+  EXPECT_TRUE(isUnresolved(table.entryReference(1, 7)));
+  for (const int64_t program : {int64_t{-1}, int64_t{2}})
+    EXPECT_EQ(tarselErrorText([&] { (void)table.entryReference(program, 0); }),
+              "Call table: program index " + std::to_string(program) + " is out of range (2 programs).");
+  for (const int64_t symbol : {int64_t{-1}, int64_t{2}})
+    EXPECT_EQ(tarselErrorText([&] { (void)table.entryReference(0, symbol); }),
+              "Call table: symbol index " + std::to_string(symbol) + " is out of range for program 0.");
 }
 
 } // namespace

@@ -314,6 +314,32 @@ TEST(InterpreterTest, InvokedRegionsNestToEightFramesAndTheNinthIsRefused) {
   }
 }
 
+TEST(InterpreterTest, RegionsInvokedOneAfterAnotherEachRunTheirOwnOperations) {
+  // Region 0 invokes regions 1, 2 and 1 again, each in the frame above it,
+  // and goes on with its own operations in between and after.
+  ProgramSpec spec;
+  const uint32_t add = spec.kernel("test.add", 2, 1);
+  spec.define(spec.function("main", 0, 0),
+              {{.operations = {OperationSpec::loadImm(0, 3), OperationSpec::loadImm(1, 5),
+                               OperationSpec::invokeRegion(1), OperationSpec::invokeRegion(2),
+                               OperationSpec::call(add, {3, 3}, {4}), OperationSpec::invokeRegion(1),
+                               OperationSpec::loadImm(9, 0)}},
+               {.operations = {OperationSpec::call(add, {3, 5}, {3})}},
+               {.operations = {OperationSpec::loadImm(2, 2), OperationSpec::loadImm(7, 1)}}},
+              6);
+  TestKernels kernels;
+  const Loaded loaded = load(spec, kernels);
+  RegisterBank registers(6);
+  FrameStack frames;
+  loaded.run(0, registers, frames);
+  EXPECT_EQ(scalarIn(registers[3]), 2u) << "region 1 ran twice";
+  EXPECT_EQ(scalarIn(registers[4]), 2u) << "region 0's call between the invocations saw region 1's first run";
+  EXPECT_EQ(scalarIn(registers[2]), 2u);
+  EXPECT_EQ(scalarIn(registers[1]), 7u) << "region 2 ran both of its operations";
+  EXPECT_EQ(scalarIn(registers[0]), 9u);
+  EXPECT_TRUE(frames.isEmpty());
+}
+
 // --- Calls -------------------------------------------------------------------
 
 TEST(InterpreterTest, AFailingKernelLeavesTheFrameOnItsCallAndTheRunReportsItsLocation) {

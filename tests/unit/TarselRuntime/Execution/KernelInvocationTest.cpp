@@ -1,5 +1,7 @@
 #include "TarselRuntime/Execution/KernelInvocation.h"
 
+#include "TarselRuntime/Kernel/IntermediateViews.h"
+#include "TarselRuntime/Program/ProgramFileError.h"
 #include "TarselRuntime/Support/KernelError.h"
 
 #include "tests/support/ProgramFileBuilder.h"
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -165,11 +168,89 @@ TEST(KernelInvocationTest, ReusedContextsFollowEachCall) {
   const InvocationContext &first = contexts.prepare(*operations->Get(0), 0, add, registers, table, info, Location());
   EXPECT_EQ(first.zulkId, 1u);
   EXPECT_EQ(first.inputIndices.size(), 2u);
+  // Every call of the run lends the same kernel contexts.
+  RunKernelContexts *const runContexts = first.runContexts;
+  ASSERT_NE(runContexts, nullptr);
   const InvocationContext &second = contexts.prepare(*operations->Get(1), 0, copy, registers, table, info, Location());
   EXPECT_EQ(second.zulkId, 2u);
   EXPECT_EQ(second.symbol.symbolIndex(), copy);
   EXPECT_EQ(second.inputIndices.size(), 1u);
   EXPECT_EQ(second.inputIndices[0], 2u);
+  EXPECT_EQ(second.runContexts, runContexts);
+}
+
+TEST(KernelInvocationTest, ReusedContextsFollowACallIntoAnotherProgram) {
+  // Two programs with the same symbols: only the program index tells the
+  // calls apart.
+  ProgramSpec spec;
+  const uint32_t add = spec.kernel("test.add", 2, 1);
+  const uint32_t copy = spec.kernel("test.copy", 1, 1);
+  spec.define(spec.function("main", 0, 0), {{.operations = {OperationSpec::call(add, {0, 1}, {2}).withOpId(1)}}});
+  const TarselTestSupport::BuiltFile file = spec.b.build();
+  const auto first = std::make_shared<const Zulk::Program>(TarselRuntimeTests::programFromBuiltFile(file));
+  const auto second = std::make_shared<const Zulk::Program>(TarselRuntimeTests::programFromBuiltFile(file));
+  ExecutionInfo info;
+  info.programs = {first, second};
+  const CallTable table({first->symbolCount(), second->symbolCount()});
+  const auto &operation = *first->function(0).regions()->Get(0)->operations()->Get(0);
+  RegisterBank registers(3);
+  KernelCallContexts contexts;
+  const struct {
+    uint32_t program, symbol;
+  } calls[] = {{0, add}, {1, add}, {1, copy}, {0, copy}, {0, copy}};
+  for (const auto &call : calls) {
+    const InvocationContext &context = contexts.prepare(operation, call.program, call.symbol, registers, table, info, Location());
+    EXPECT_EQ(context.symbol.program(), info.programs[call.program]);
+    EXPECT_EQ(context.symbol.symbolIndex(), call.symbol);
+    EXPECT_EQ(&context.symbol.record(), &info.programs[call.program]->symbol(call.symbol));
+  }
+  EXPECT_THROW((void)contexts.prepare(operation, 2, add, registers, table, info, Location()), ProgramFileError);
+}
+
+TEST(KernelInvocationTest, ContextsMadeOnTheirOwnLendNoRunContexts) {
+  OneCall call = oneCall("test.add");
+  RegisterBank registers(3);
+  const InvocationContext context =
+      makeInvocationContext(call.operation(), 0, call.symbol, registers, *call.table, call.info, Location());
+  EXPECT_EQ(context.runContexts, nullptr);
+}
+
+TEST(KernelInvocationTest, KernelsAfterADelegateLogWithTheExecutablesLogger) {
+  // The run's contexts are made at its first call. When that call is a
+  // delegate's, whose logger is narrowed to its own operation, the kernel
+  // calls after it must still log with the executable's logger.
+  ProgramSpec spec;
+  const uint32_t delegate = spec.symbol(SymbolKind::delegate, "_MVtest.add", 2, 1);
+  const uint32_t add = spec.kernel("test.add", 2, 1);
+  spec.define(spec.function("main", 0, 0),
+              {{.operations = {OperationSpec::call(delegate, {0, 1}, {2}).withOpId(9),
+                               OperationSpec::call(add, {0, 1}, {3}).withOpId(8)}}},
+              4);
+  const auto program = std::make_shared<const Zulk::Program>(TarselRuntimeTests::programFromBuiltFile(spec.b.build()));
+  ExecutionInfo info;
+  info.programs = {program};
+  std::vector<std::pair<CompileIdentifiers, Intermediate::Kind>> logged;
+  info.intermediateLogger = IntermediateLogger(
+      true, IntermediateLogger::Configuration({CompileIdentifiers(9, 5), CompileIdentifiers(8, UINT64_MAX)}, {}),
+      [&](const Intermediate::Views &views, const CompileIdentifiers &ids,
+          const std::vector<Intermediate::LogMessage> &) { logged.emplace_back(ids, views.kind()); });
+  TestKernels kernels;
+  const auto table = std::make_shared<CallTable>(std::vector<std::size_t>{program->symbolCount()});
+  table->setEntry(0, delegate, *kernels.kernel("test.add"));
+  table->setEntry(0, add, *kernels.kernel("test.add"));
+  RegisterBank registers(4);
+  registers[0] = uint64Scalar(2);
+  registers[1] = uint64Scalar(3);
+  FrameStack frames;
+  Interpreter::runFunction(0, 0, registers, table, info, frames);
+
+  EXPECT_EQ(scalarIn(registers[2]), 5u);
+  EXPECT_EQ(scalarIn(registers[3]), 5u);
+  // The delegate's own key (9, none) is not in its narrowed set; the kernel's
+  // inputs and outputs are logged under (8, none).
+  EXPECT_EQ(logged, (std::vector<std::pair<CompileIdentifiers, Intermediate::Kind>>{
+                        {CompileIdentifiers(8, UINT64_MAX), Intermediate::Kind::input},
+                        {CompileIdentifiers(8, UINT64_MAX), Intermediate::Kind::output}}));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace TarselRuntime;
@@ -397,7 +398,7 @@ TEST_F(CallableTest, UsageErrorsNameTheKernelAndDoNotCallIt) {
 TEST_F(CallableTest, SuspendingKernelCompletesLater) {
   std::function<void()> pending;
   const Callable callable = Callable::make<K::suspendingInferValue>(
-      [&](Kernel::Inputs in, Kernel::Outputs out, Kernel::ExecutionContext context, KernelCompletion done) {
+      [&](Kernel::Inputs in, Kernel::Outputs out, const Kernel::ExecutionContext &context, KernelCompletion done) {
         EXPECT_EQ(context.descriptor().name(), "test.scale");
         // The work finishes after invokeAsync has returned.
         pending = [in, out, done] {
@@ -428,7 +429,7 @@ TEST_F(CallableTest, SuspendingKernelFailuresReachTheCompletionOnce) {
   const KernelError failure = KernelError::invalidParameters("test.scale", "bad");
   // Reported through the completion, then thrown as well: delivered once.
   const Callable callable = Callable::make<K::suspendingInferValue>(
-      [&](Kernel::Inputs, Kernel::Outputs, Kernel::ExecutionContext, KernelCompletion done) {
+      [&](Kernel::Inputs, Kernel::Outputs, const Kernel::ExecutionContext &, KernelCompletion done) {
         done(std::make_exception_ptr(failure));
         throw failure;
       });
@@ -438,6 +439,168 @@ TEST_F(CallableTest, SuspendingKernelFailuresReachTheCompletionOnce) {
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_EQ(kernelErrorText([&] { std::rethrow_exception(reported[0]); }),
             "Kernel test.scale invoked with invalid parameters. bad");
+}
+
+/// What a kernel saw of the context it borrowed.
+struct Borrowed {
+  const void *address = nullptr;
+  std::string name;
+  uint64_t zulkId = 0;
+  TarselCommon::ActivityIdentifier activity = TarselCommon::ActivityIdentifier::noActivity();
+  CustomObject state;
+  bool memory = false;
+};
+
+template <class Context> Borrowed borrowedFrom(const Context &context) {
+  Borrowed seen{.address = &context, .name = context.descriptor().name(), .zulkId = context.descriptor().zulkId()};
+  seen.state = context.kernelState();
+  seen.memory = context.memory().has_value();
+  if constexpr (std::is_same_v<Context, Kernel::ExecutionContext>)
+    seen.activity = context.profiling().activityId();
+  else
+    seen.activity = context.activityId();
+  return seen;
+}
+
+TEST_F(CallableTest, KernelsBorrowTheRunsContextsRePointedAtEachCall) {
+  const TarselCommon::ActivityIdentifier activity(6, 3);
+  const CustomObject state = makeState(7);
+  // 0 the kernel state, 1 an input array, 2 an output, 3 a compute stream,
+  // 4 a state register for initialize.
+  std::vector<Register> bank{Operand::custom(state), arrayOperand(floats({1, 2}, {2})),
+                             arrayOperand(floats({0, 0}, {2})), Operand(ComputeStream::create()), Register()};
+  const std::vector<uint32_t> none;
+  InvocationContext first = invocation(program, program.scale, bank, none, none);
+  first.activityId = activity;
+  RunKernelContexts run{first.kernelExecutionContext(), first.executionContext()};
+
+  Borrowed seen;
+  auto record = [&seen](const auto &context) { seen = borrowedFrom(context); };
+  struct Row {
+    Callable callable;
+    uint32_t symbol;
+    std::vector<uint32_t> inputs, outputs;
+    bool memory;
+    const void *expectedAddress;
+    std::string expectedName;
+    CustomObject expectedState;
+  };
+  const std::vector<Row> rows = {
+      {Callable::make<K::inferValue>([&](Kernel::Inputs, Kernel::Outputs, const Kernel::ExecutionContext &c) { record(c); }),
+       program.stateful, {0, 1}, {2}, true, &run.kernel, "test.stateful", state},
+      {Callable::make<K::deprecatedInferValue>(
+           [&](BoundOperands, MutableBoundOperands, const ExecutionContext &c) { record(c); }),
+       program.scale, {1}, {2}, false, &run.registerInterface, "test.scale", nullptr},
+      {Callable::make<K::encode>([&](const ComputeStreamReference &, Kernel::Inputs, Kernel::Outputs,
+                                     const Kernel::ExecutionContext &c) { record(c); }),
+       program.statefulEncode, {3, 0, 1}, {2}, false, &run.kernel, "test.statefulEncode", state},
+      {Callable::make<K::deprecatedEncodingInferValue>([&](const ComputeStreamReference &, BoundOperands,
+                                                           MutableBoundOperands, const ExecutionContext &c) { record(c); }),
+       program.statefulEncode, {3, 0, 1}, {2}, true, &run.registerInterface, "test.statefulEncode", state},
+      {Callable::make<K::inferType>([&](Kernel::InputTypes, Kernel::OutputTypes, const Kernel::ExecutionContext &c) { record(c); }),
+       program.scaleType, {1}, {2}, true, &run.kernel, "test.scale", nullptr},
+      {Callable::make<K::deprecatedInferType>(
+           [&](OperandTypes, TypeInferenceResult, const ExecutionContext &c) { record(c); }),
+       program.scaleType, {1}, {2}, false, &run.registerInterface, "test.scale", nullptr},
+      {Callable::make<K::initialize>([&](BoundOperands, const ExecutionContext &c) {
+         record(c);
+         return makeState(8);
+       }),
+       program.initialize, {1}, {4}, true, &run.registerInterface, "test.stateful", nullptr},
+      {Callable::make<K::inferValue>([&](Kernel::Inputs, Kernel::Outputs, const Kernel::ExecutionContext &c) { record(c); }),
+       program.scale, {1}, {2}, false, &run.kernel, "test.scale", nullptr},
+  };
+  uint64_t zulkId = 20;
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::string(name(row.callable.kind())) + " " + row.expectedName);
+    InvocationContext context = invocation(program, row.symbol, bank, row.inputs, row.outputs, {}, ++zulkId);
+    context.activityId = activity;
+    context.runContexts = &run;
+    if (row.memory)
+      context.memoryContext = MemoryContext();
+    const long stateUses = state.use_count();
+    seen = Borrowed();
+    row.callable.invoke(context);
+
+    EXPECT_EQ(seen.address, row.expectedAddress);
+    EXPECT_EQ(seen.name, row.expectedName);
+    EXPECT_EQ(seen.zulkId, zulkId);
+    EXPECT_EQ(seen.activity, activity);
+    EXPECT_EQ(seen.state, row.expectedState);
+    EXPECT_EQ(seen.memory, row.memory);
+    // The run's contexts keep no state between calls.
+    seen.state = nullptr;
+    EXPECT_EQ(run.kernel.kernelState(), nullptr);
+    EXPECT_EQ(run.registerInterface.kernelState(), nullptr);
+    EXPECT_EQ(state.use_count(), stateUses);
+  }
+  EXPECT_TRUE(customIn(bank[4])) << "initialize stored its state";
+}
+
+TEST_F(CallableTest, ARunsContextGivesUpTheStateWhenTheKernelFails) {
+  const KernelError failure = KernelError::invalidParameters("test.stateful", "bad");
+  const Callable callables[] = {
+      Callable::make<K::inferValue>([&](Kernel::Inputs, Kernel::Outputs, const Kernel::ExecutionContext &c) {
+        EXPECT_NE(c.kernelState(), nullptr);
+        throw failure;
+      }),
+      Callable::make<K::deprecatedInferValue>([&](BoundOperands, MutableBoundOperands, const ExecutionContext &c) {
+        EXPECT_NE(c.kernelState(), nullptr);
+        throw failure;
+      }),
+  };
+  for (const Callable &callable : callables) {
+    SCOPED_TRACE(std::string(name(callable.kind())));
+    std::weak_ptr<void> watched;
+    std::vector<Register> bank{Operand::custom(makeState(1)), arrayOperand(floats({1, 2}, {2})), Register()};
+    watched = customIn(bank[0]);
+    const std::vector<uint32_t> inputs{0, 1}, outputs{2};
+    InvocationContext context = invocation(program, program.stateful, bank, inputs, outputs);
+    RunKernelContexts run{context.kernelExecutionContext(), context.executionContext()};
+    context.runContexts = &run;
+    EXPECT_EQ(kernelErrorText([&] { callable.invoke(context); }),
+              "Kernel test.stateful invoked with invalid parameters. bad");
+    EXPECT_EQ(run.kernel.kernelState(), nullptr);
+    EXPECT_EQ(run.registerInterface.kernelState(), nullptr);
+    bank[0].reset();
+    EXPECT_TRUE(watched.expired()) << "nothing but the register kept the state";
+  }
+}
+
+TEST_F(CallableTest, ASuspendingKernelReadsItsContextUntilItCompletes) {
+  const CustomObject state = makeState(3);
+  std::function<void()> pending;
+  Borrowed seen;
+  const Callable callable = Callable::make<K::suspendingInferValue>(
+      [&](Kernel::Inputs in, Kernel::Outputs out, const Kernel::ExecutionContext &context, KernelCompletion done) {
+        // The work finishes after invokeAsync has returned and the
+        // invocation context is gone; it still reads the context.
+        pending = [&seen, &context, in, out, done] {
+          seen = borrowedFrom(context);
+          out.set(0, InferenceValue(in.tensorReference(0)));
+          done(nullptr);
+        };
+      });
+  std::vector<Register> bank{Operand::custom(state), arrayOperand(floats({1, 2}, {2})), Register()};
+  const std::vector<uint32_t> inputs{0, 1}, outputs{2};
+  int completions = 0;
+  callable.invokeAsync(invocation(program, program.stateful, bank, inputs, outputs, {}, 31),
+                       [&](std::exception_ptr error) {
+                         EXPECT_EQ(error, nullptr);
+                         ++completions;
+                       });
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(completions, 0);
+  pending();
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(seen.name, "test.stateful");
+  EXPECT_EQ(seen.zulkId, 31u);
+  EXPECT_EQ(seen.state, state);
+  EXPECT_EQ(floatsIn(bank[2]), (std::vector<float>{1, 2}));
+  // Dropping the kernel's completion releases its context and the state.
+  seen.state = nullptr;
+  pending = nullptr;
+  EXPECT_EQ(state.use_count(), 2) << "held by this test and the register only";
 }
 
 TEST_F(CallableTest, CopiesShareTheClosure) {

@@ -52,6 +52,29 @@ TEST(ExecutionContextTest, KernelStateAndMemoryDefaultToNone) {
   EXPECT_FALSE(context.intermediateLogger().isEnabled());
 }
 
+TEST(ExecutionContextTest, SetCallRePointsOnlyTheDescriptor) {
+  ProgramFileBuilder b;
+  const uint32_t exp = b.addSymbol({.kind = SymbolKind::kernel, .name = "_MVtarsel.exp"});
+  const uint32_t log = b.addSymbol({.kind = SymbolKind::kernel, .name = "_MVtarsel.log"});
+  const auto program = std::make_shared<const Zulk::Program>(programFromBuiltFile(b.build()));
+  auto state = std::make_shared<int>(1);
+  ExecutionContext context(KernelDescriptor(program, exp, 3), TarselCommon::Profiler(), ActivityIdentifier(6, 4),
+                           IntermediateLogger(), state);
+  const long programUses = program.use_count();
+
+  context.setCall(KernelSymbol(program, log), 9, Location::unknown());
+  context.setMemory(MemoryContext());
+  EXPECT_EQ(context.descriptor().name(), "tarsel.log");
+  EXPECT_EQ(context.descriptor().zulkId(), 9u);
+  EXPECT_EQ(context.descriptor().location(), Location::unknown());
+  EXPECT_EQ(program.use_count(), programUses);
+  EXPECT_EQ(context.activityId(), ActivityIdentifier(6, 4));
+  EXPECT_EQ(context.kernelState(), state);
+  EXPECT_TRUE(context.memory().has_value());
+  context.setMemory(std::nullopt);
+  EXPECT_EQ(context.memory(), std::nullopt);
+}
+
 TEST(ExecutionContextTest, ResolutionContextGivesTheNewerDescriptorOfTheSameCall) {
   const KernelDescriptor descriptor = someDescriptor();
   const KernelResolutionContext context(descriptor);

@@ -85,6 +85,53 @@ TEST(KernelContextsTest, WithLocationChangesOnlyTheLocation) {
   EXPECT_EQ(moved.profiling().activityId(), ActivityIdentifier(6, 1));
 }
 
+TEST(KernelContextsTest, SetCallRePointsOnlyTheDescriptor) {
+  ProgramFileBuilder b;
+  const uint32_t sqrt = b.addSymbol({.kind = SymbolKind::kernel, .name = "_MVtarsel.sqrt"});
+  const uint32_t exp = b.addSymbol({.kind = SymbolKind::kernel, .name = "_MVtarsel.exp"});
+  const auto program = std::make_shared<const Zulk::Program>(programFromBuiltFile(b.build()));
+  const Profiler profiler = enabledProfiler();
+  const IntermediateLogger logger = enabledLogger();
+  auto state = std::make_shared<int>(3);
+  Kernel::ExecutionContext context(Kernel::Descriptor(program, sqrt, 1), Kernel::ProfilingContext(profiler, ActivityIdentifier(6, 2)),
+                                   Kernel::DebuggingContext(logger), state, MemoryContext());
+  const long programUses = program.use_count();
+
+  const Location location = Location::file(FileLocation{"z.py", 4, 1});
+  context.setCall(KernelSymbol(program, exp), 12, location);
+  EXPECT_EQ(context.descriptor().symbolIndex(), exp);
+  EXPECT_EQ(context.descriptor().name(), "tarsel.exp");
+  EXPECT_EQ(context.descriptor().zulkId(), 12u);
+  EXPECT_EQ(context.descriptor().location(), location);
+  // Another symbol of the same program: the program's reference is kept,
+  // not replaced.
+  EXPECT_EQ(program.use_count(), programUses);
+  // The rest of the context stays.
+  EXPECT_EQ(&context.profiling().profiler().logEventCallback(), &profiler.logEventCallback());
+  EXPECT_EQ(context.profiling().activityId(), ActivityIdentifier(6, 2));
+  EXPECT_EQ(&context.debug().intermediateLogger().logIntermediates(), &logger.logIntermediates());
+  EXPECT_EQ(context.kernelState(), state);
+  EXPECT_TRUE(context.memory().has_value());
+
+  context.setKernelState(nullptr);
+  EXPECT_EQ(context.kernelState(), nullptr);
+  EXPECT_EQ(state.use_count(), 1);
+}
+
+TEST(KernelContextsTest, SetCallIntoAnotherProgramTakesThatProgram) {
+  const Kernel::Descriptor first = someDescriptor();
+  const Kernel::Descriptor second = someDescriptor();
+  Kernel::ExecutionContext context(first, Kernel::ProfilingContext(Profiler(), ActivityIdentifier(1, 1)),
+                                   Kernel::DebuggingContext(IntermediateLogger()));
+  const long firstUses = first.program().use_count();
+  context.setCall(second.kernelSymbol(), 5, Location::unknown());
+  EXPECT_EQ(context.descriptor().program(), second.program());
+  EXPECT_EQ(context.descriptor().kernelSymbol(), second.kernelSymbol());
+  EXPECT_EQ(&context.descriptor().symbol(), &second.symbol());
+  EXPECT_EQ(context.descriptor().location(), Location::unknown());
+  EXPECT_EQ(first.program().use_count(), firstUses - 1) << "the first program is released";
+}
+
 TEST(KernelContextsTest, OnlyExactlyZeroSelectsTheReferenceKernels) {
   struct Row {
     std::optional<std::string_view> value;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,34 @@ TEST(KernelDescriptorTest, MalformedSymbolsAreRefused) {
   EXPECT_FALSE(malformedText([&] { (void)p.descriptor(p.badName).name(); }).empty());
   EXPECT_FALSE(malformedText([&] { (void)p.descriptor(p.badName).kind(); }).empty());
   EXPECT_FALSE(malformedText([&] { (void)p.descriptor(5000); }).empty());
+}
+
+TEST(KernelDescriptorTest, ASymbolIsRePointedInPlace) {
+  const KernelProgram &p = kernelProgram();
+  KernelSymbol symbol(p.program, p.add);
+  const long uses = p.program.use_count();
+  symbol.assign(p.program, p.allIntents);
+  EXPECT_EQ(symbol.symbolIndex(), p.allIntents);
+  EXPECT_EQ(symbol.storedName(), "_MVtarsel.many");
+  EXPECT_EQ(&symbol.record(), &p.program->symbol(p.allIntents));
+  EXPECT_EQ(p.program.use_count(), uses) << "the program's reference is kept, not taken again";
+
+  // A refused index leaves the symbol as it was.
+  EXPECT_FALSE(malformedText([&] { symbol.assign(p.program, 5000); }).empty());
+  EXPECT_THROW(symbol.assign(nullptr, 0), std::invalid_argument);
+  EXPECT_EQ(symbol.symbolIndex(), p.allIntents);
+  EXPECT_EQ(symbol.storedName(), "_MVtarsel.many");
+
+  // Another program is taken, and the first one released.
+  const KernelProgram other;
+  symbol.assign(other.program, other.imageInput);
+  EXPECT_EQ(symbol.program(), other.program);
+  EXPECT_EQ(symbol.storedName(), "_MVtarsel.resize");
+  EXPECT_EQ(p.program.use_count(), uses - 1);
+  const KernelSymbol copy(p.program, p.add);
+  symbol.assign(copy);
+  EXPECT_EQ(symbol, copy);
+  EXPECT_EQ(&symbol.record(), &copy.record());
 }
 
 TEST(KernelDescriptorTest, CopiesKeepTheProgramAlive) {
