@@ -16,6 +16,7 @@
 #include "mlir/Parser/Parser.h"
 
 #include <string>
+#include <vector>
 
 namespace TarselModelDialectTests {
 
@@ -29,7 +30,8 @@ protected:
   /// Parses `text` as a module; the builder then inserts at its end.
   void parse(llvm::StringRef text) {
     module = mlir::parseSourceString<mlir::ModuleOp>(text, &context);
-    ASSERT_TRUE(module) << text.str();
+    ASSERT_TRUE(module) << text.str() << "\n"
+                        << (messages.empty() ? "" : messages.back());
     builder.setInsertionPointToEnd(module->getBody());
   }
 
@@ -68,6 +70,66 @@ protected:
     if (mlir::failed(op->fold(results)) || results.size() != 1)
       return {};
     return llvm::dyn_cast<mlir::Attribute>(results.front());
+  }
+
+  /// `%<name> = <op>` with the op named `name`: `op` is a custom form, whose
+  /// attributes come last, or a generic operand-less form ("test.source"()).
+  static std::string named(llvm::StringRef name, llvm::StringRef op) {
+    std::string attr = " {name = \"" + name.str() + "\"}";
+    std::string text = op.str();
+    if (op.starts_with("\""))
+      text.insert(op.find("()") + 2, attr);
+    else
+      text += attr;
+    return "%" + name.str() + " = " + text + "\n";
+  }
+
+  /// The values named `names`, in order.
+  llvm::SmallVector<mlir::Value> values(llvm::ArrayRef<const char *> names) {
+    llvm::SmallVector<mlir::Value> found;
+    for (const char *name : names)
+      found.push_back(value(name));
+    return found;
+  }
+
+  /// What `OpT` infers from `operands` at a location: the printed type, or
+  /// "error: " and the messages reported. Without a location the inference
+  /// must fail silently where it fails.
+  template <typename OpT>
+  std::string inferred(mlir::ValueRange operands) {
+    messages.clear();
+    llvm::SmallVector<mlir::Type> types;
+    if (mlir::succeeded(OpT::inferReturnTypes(
+            &context, loc, operands, mlir::DictionaryAttr(),
+            mlir::OpaqueProperties(nullptr), mlir::RegionRange(), types)))
+      return types.size() == 1 ? text(types.front()) : "several types";
+    std::string reported = "error:";
+    for (const std::string &message : messages)
+      reported += " " + message;
+    messages.clear();
+    types.clear();
+    EXPECT_TRUE(mlir::failed(OpT::inferReturnTypes(
+        &context, std::nullopt, operands, mlir::DictionaryAttr(),
+        mlir::OpaqueProperties(nullptr), mlir::RegionRange(), types)));
+    EXPECT_TRUE(messages.empty()) << "reported without a location";
+    return reported;
+  }
+
+  /// Values defined by `snippet`, handed to inference by name, and what
+  /// `inferred` gives for them.
+  struct InferenceCase {
+    std::string snippet;
+    std::vector<const char *> operands;
+    const char *expected;
+  };
+
+  template <typename OpT>
+  void checkInference(llvm::ArrayRef<InferenceCase> cases) {
+    for (const InferenceCase &c : cases) {
+      SCOPED_TRACE(c.snippet);
+      parse(c.snippet);
+      EXPECT_EQ(inferred<OpT>(values(c.operands)), c.expected);
+    }
   }
 
   static std::string text(mlir::Type type) {
