@@ -58,33 +58,6 @@ SmallVector<int64_t> concatShapeOf(ShapedType type) {
   return llvm::to_vector(type.getShape());
 }
 
-/// A concat of a single scalar into a one-element vector is the scalar
-/// with a unit dimension inserted at 0.
-struct ReplaceConcatScalarWithExpandDims : OpRewritePattern<ConcatOp> {
-  using OpRewritePattern::OpRewritePattern;
-
-  LogicalResult matchAndRewrite(ConcatOp op,
-                                PatternRewriter &rewriter) const override {
-    if (op->getNumOperands() != 2)
-      return failure();
-    Value input = op.getInputs().front();
-    auto inputType = dyn_cast<RankedTensorType>(input.getType());
-    auto resultType = dyn_cast<RankedTensorType>(op.getType());
-    if (!inputType || inputType.getRank() != 0 || !resultType ||
-        resultType.getShape() != ArrayRef<int64_t>{1})
-      return failure();
-    auto axesType = RankedTensorType::get(
-        {1}, IntegerType::get(getContext(), 32, IntegerType::Signed));
-    ConstantOp axes = makeConstantOpWithType(
-        rewriter, op.getLoc(), axesType,
-        cast<TypedAttr>(DenseElementsAttr::get(axesType, ArrayRef<int32_t>{0})));
-    ExpandDimsOp expanded = makeExpandDimsOpWithType(rewriter, op.getLoc(),
-                                                     resultType, input, axes);
-    rewriter.replaceOp(op, expanded);
-    return success();
-  }
-};
-
 } // namespace
 
 bool mlir::tarsel::isNoopReshape(Value value) {
@@ -119,6 +92,39 @@ bool mlir::tarsel::isNoopReshape(Value value) {
 //===----------------------------------------------------------------------===//
 // ConcatOp
 //===----------------------------------------------------------------------===//
+
+namespace mlir::tarsel {
+namespace {
+
+/// A concat of a single scalar into a one-element vector is the scalar
+/// with a unit dimension inserted at 0.
+struct ReplaceConcatScalarWithExpandDims : OpRewritePattern<ConcatOp> {
+  using OpRewritePattern::OpRewritePattern;
+
+  LogicalResult matchAndRewrite(ConcatOp op,
+                                PatternRewriter &rewriter) const override {
+    if (op->getNumOperands() != 2)
+      return failure();
+    Value input = op.getInputs().front();
+    auto inputType = dyn_cast<RankedTensorType>(input.getType());
+    auto resultType = dyn_cast<RankedTensorType>(op.getType());
+    if (!inputType || inputType.getRank() != 0 || !resultType ||
+        resultType.getShape() != ArrayRef<int64_t>{1})
+      return failure();
+    auto axesType = RankedTensorType::get(
+        {1}, IntegerType::get(getContext(), 32, IntegerType::Signed));
+    ConstantOp axes = makeConstantOpWithType(
+        rewriter, op.getLoc(), axesType,
+        cast<TypedAttr>(DenseElementsAttr::get(axesType, ArrayRef<int32_t>{0})));
+    ExpandDimsOp expanded = makeExpandDimsOpWithType(rewriter, op.getLoc(),
+                                                     resultType, input, axes);
+    rewriter.replaceOp(op, expanded);
+    return success();
+  }
+};
+
+} // namespace
+} // namespace mlir::tarsel
 
 LogicalResult ConcatOp::inferReturnTypes(
     MLIRContext *, std::optional<Location> location, ValueRange operands,

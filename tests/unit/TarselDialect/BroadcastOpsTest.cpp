@@ -46,6 +46,10 @@ TEST_F(BroadcastOpTest, BroadcastInDimsInference) {
       {on("tensor<1x4xf32>", "tarsel.constant dense<[3, 4294967295]> : tensor<2xui32>",
           "tarsel.constant dense<0> : tensor<2xsi32>"),
        {"x", "d", "a"}, "tensor<4294967295x4xf32>"},
+      // A negative size, which only a signed vector holds, is unknown.
+      {on("tensor<1x4xf32>", "tarsel.constant dense<-1> : tensor<1xsi32>",
+          "tarsel.constant dense<0> : tensor<1xsi32>"),
+       {"x", "d", "a"}, "tensor<?x4xf32>"},
       // Known axes, unknown sizes: the listed unit dimensions may grow.
       {on("tensor<1x4xf32>", sizes, "tarsel.constant dense<0> : tensor<1xsi32>"),
        {"x", "d", "a"}, "tensor<?x4xf32>"},

@@ -100,6 +100,9 @@ TEST_F(ShapeHelpersTest, HighestAndLowestValues) {
       {"bf16", "dense<3.389530e+38> : tensor<bf16>", "dense<-3.389530e+38> : tensor<bf16>"},
       {"f8E4M3FN", "dense<4.480000e+02> : tensor<f8E4M3FN>",
        "dense<-4.480000e+02> : tensor<f8E4M3FN>"},
+      // Without negative numbers the smallest value is the lowest.
+      {"f8E8M0FNU", "dense<1.701410e+38> : tensor<f8E8M0FNU>",
+       "dense<5.877470e-39> : tensor<f8E8M0FNU>"},
   };
   auto printed = [](Value value) {
     std::string out;

@@ -248,6 +248,17 @@ TEST_F(ShapeOpTest, ConcatFoldsASingleInputOfTheResultType) {
   EXPECT_EQ(concat.getODSOperandIndexAndLength(1), (std::pair<unsigned, unsigned>{1, 2}));
 }
 
+TEST_F(ShapeOpTest, ConcatCanonicalizesWithOnePatternOfItsOwn) {
+  RewritePatternSet patterns(&context);
+  ConcatOp::getCanonicalizationPatterns(patterns, &context);
+  ASSERT_EQ(patterns.getNativePatterns().size(), 1u);
+  const RewritePattern &pattern = *patterns.getNativePatterns().front();
+  EXPECT_EQ(pattern.getRootKind(), OperationName("tarsel.concat", &context));
+  EXPECT_EQ(pattern.getBenefit(), PatternBenefit(1));
+  EXPECT_TRUE(pattern.getDebugName().ends_with("::ReplaceConcatScalarWithExpandDims"))
+      << pattern.getDebugName().str();
+}
+
 TEST_F(ShapeOpTest, ExpandDimsInference) {
   auto on = [](const char *axes) {
     return named("x", "\"test.source\"() : () -> tensor<2x3xf32>") + named("a", axes);
