@@ -22,6 +22,7 @@ def Tarsel_Dialect : Dialect {
   let useDefaultAttributePrinterParser = 1;
   let useDefaultTypePrinterParser = 1;
   let hasRegionArgAttrVerify = 1;
+  let hasConstantMaterializer = 1;
   let extraClassDeclaration = [{
     /// Decides, when set, whether the constant folder may fold an op: an op
     /// for which it answers false is left unfolded.

@@ -135,6 +135,15 @@ def Tarsel_BoolTensor0D : Tarsel_TensorOfRank<0, [Tarsel_Bool]>;
 def Tarsel_IndexTensor1D : Tarsel_TensorOfRank<1, [Tarsel_IndexElement]>;
 def Tarsel_UInt16Or32Tensor1D : Tarsel_TensorOfRank<1, [UI<16>, UI<32>]>;
 
+// A fixed-rank constraint whose values are ranked tensor types in the op
+// classes, so that the op forms read their types as ranked tensors ("expected
+// builtin.tensor"). Same check and message as `constraint`.
+class Tarsel_AsRankedTensor<Tarsel_TensorOf constraint>
+    : Tarsel_TensorOf<constraint.allowedTypes, "", constraint.kindAndRank,
+                      "::mlir::RankedTensorType"> {
+  let summary = constraint.summary;
+}
+
 // One of several constraints, some of them Tarsel tensors: the choices are
 // tested in order without reports; when all of them fail and a Tarsel tensor
 // choice got past its kind and rank, the layout and encoding checks report on
@@ -159,6 +168,10 @@ class Tarsel_AnyTypeOf<list<Type> allowed, string summary = "",
            cppType> {
   list<Type> allowedTypes = allowed;
 }
+
+// A shape vector: signed sizes (a negative one to deduce) or unsigned sizes.
+def Tarsel_IndexOrUInt16Or32Tensor1D
+    : Tarsel_AnyTypeOf<[Tarsel_IndexTensor1D, Tarsel_UInt16Or32Tensor1D]>;
 
 //===----------------------------------------------------------------------===//
 // Other kinds of values
@@ -203,6 +216,7 @@ defvar IndexTensor0D = Tarsel_IndexTensor0D;
 defvar IndexTensor1D = Tarsel_IndexTensor1D;
 defvar UInt16Or32Tensor = Tarsel_UInt16Or32Tensor;
 defvar UInt16Or32Tensor1D = Tarsel_UInt16Or32Tensor1D;
+defvar IndexOrUInt16Or32Tensor1D = Tarsel_IndexOrUInt16Or32Tensor1D;
 
 //===----------------------------------------------------------------------===//
 // Predicates between operands and results
@@ -224,6 +238,20 @@ class Tarsel_ResultShapeMatchesInput<
     : PredOpTrait<message,
                   CPred<"::mlir::tarsel::resultShapeMatchesOperand(&$_op, " # result # ", "
                         # operand # ")">>;
+
+// Result `result` and operand `operand` are ranked and of one rank.
+class Tarsel_ResultRankMatchesInput<
+    int result, int operand,
+    string message = "Result " # result # " and operand " # operand
+                     # " must have the same rank.">
+    : PredOpTrait<message,
+                  CPred<"::mlir::tarsel::resultRankMatchesOperand(&$_op, " # result # ", "
+                        # operand # ")">>;
+
+// The op has at least two operands.
+def Tarsel_AtLeastTwoOperands
+    : PredOpTrait<"Operation must have at least two operands.",
+                  CPred<"$_op.getNumOperands() > 1">>;
 
 // The operands at `indices` have one element type.
 class Tarsel_OperandsHaveSameElementType<

@@ -73,6 +73,26 @@ def Tarsel_OwnTypeInference
 def Tarsel_OwnInferenceExactRefinement
     : DeclareOpInterfaceMethods<InferTypeOpInterface>;
 
+// The `refineReturnTypes` of an op with Tarsel_OwnTypeInference that
+// refines with `refineWithInferredTypes` and names a failed inference as
+// "fails to infer the type of <word> op"; for its `extraClassDefinition`.
+class Tarsel_RefinementReportingAs<string word> {
+  code definition = [{
+    ::llvm::LogicalResult $cppClass::refineReturnTypes(
+        ::mlir::MLIRContext *context, ::std::optional<::mlir::Location> location,
+        ::mlir::ValueRange operands, ::mlir::DictionaryAttr attributes,
+        ::mlir::OpaqueProperties properties, ::mlir::RegionRange regions,
+        ::llvm::SmallVectorImpl<::mlir::Type> &returnTypes) {
+      return ::mlir::tarsel::refineWithInferredTypesOrReport(
+          location, "}] # word # [{", returnTypes,
+          [&](::llvm::SmallVectorImpl<::mlir::Type> &inferred) {
+            return inferReturnTypes(context, location, operands, attributes,
+                                    properties, regions, inferred);
+          });
+    }
+  }];
+}
+
 //===----------------------------------------------------------------------===//
 // Op forms
 //===----------------------------------------------------------------------===//

@@ -39,6 +39,16 @@ LogicalResult mlir::tarsel::refineWithInferredTypes(
   return success();
 }
 
+LogicalResult mlir::tarsel::refineWithInferredTypesOrReport(
+    std::optional<Location> location, StringRef opWord,
+    SmallVectorImpl<Type> &returnTypes,
+    llvm::function_ref<LogicalResult(SmallVectorImpl<Type> &)> infer) {
+  if (succeeded(refineWithInferredTypes(returnTypes, infer)))
+    return success();
+  return emitOptionalError(location, "fails to infer the type of ", opWord,
+                           " op");
+}
+
 //===----------------------------------------------------------------------===//
 // Predicates
 //===----------------------------------------------------------------------===//
@@ -60,6 +70,18 @@ bool mlir::tarsel::resultShapeMatchesOperand(Operation *op,
         return ShapedType::isDynamic(lhs) || ShapedType::isDynamic(rhs) ||
                lhs == rhs;
       });
+}
+
+bool mlir::tarsel::resultRankMatchesOperand(Operation *op,
+                                            unsigned resultIndex,
+                                            unsigned operandIndex) {
+  if (resultIndex >= op->getNumResults() ||
+      operandIndex >= op->getNumOperands())
+    return false;
+  auto result = dyn_cast<ShapedType>(op->getResult(resultIndex).getType());
+  auto operand = dyn_cast<ShapedType>(op->getOperand(operandIndex).getType());
+  return result && operand && result.hasRank() && operand.hasRank() &&
+         result.getRank() == operand.getRank();
 }
 
 bool mlir::tarsel::operandsHaveSameShape(Operation *op,

@@ -36,6 +36,19 @@ LogicalResult refineWithInferredTypes(
     SmallVectorImpl<Type> &returnTypes,
     llvm::function_ref<LogicalResult(SmallVectorImpl<Type> &)> infer);
 
+/// `refineWithInferredTypes`, reporting "fails to infer the type of <opWord>
+/// op" at `location` (when given) after the inference's own report when the
+/// inference fails.
+LogicalResult refineWithInferredTypesOrReport(
+    std::optional<Location> location, StringRef opWord,
+    SmallVectorImpl<Type> &returnTypes,
+    llvm::function_ref<LogicalResult(SmallVectorImpl<Type> &)> infer);
+
+/// True when result `resultIndex` and operand `operandIndex` of `op` are
+/// ranked shaped types of the same rank.
+bool resultRankMatchesOperand(Operation *op, unsigned resultIndex,
+                              unsigned operandIndex);
+
 /// True when result `resultIndex` and operand `operandIndex` of `op` are
 /// ranked tensors of one rank whose extents agree position by position, a
 /// dynamic extent on either side matching any extent.

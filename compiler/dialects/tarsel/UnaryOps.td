@@ -212,6 +212,15 @@ def Tarsel_RealPartOp : Tarsel_ComplexPartOp<"real_part"> {
 }
 
 //===----------------------------------------------------------------------===//
+// round
+//===----------------------------------------------------------------------===//
+
+def Tarsel_RoundOp : Tarsel_UnaryMathOp<"round", Tarsel_FloatIntTensor,
+                                        Tarsel_PureElementwise> {
+  let summary = "each element rounded to the nearest integral value";
+}
+
+//===----------------------------------------------------------------------===//
 // rsqrt .. tanh
 //===----------------------------------------------------------------------===//
 

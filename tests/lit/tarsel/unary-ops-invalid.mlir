@@ -405,3 +405,28 @@ func.func @sqrt_result_type(%x: tensor<4xf32>) {
   %0 = tarsel.sqrt %x : tensor<4xf32> -> tensor<4xsi32>
   return
 }
+
+// -----
+
+func.func @round_boolean(%x: tensor<4xi1>) {
+  // expected-error @+1 {{'tarsel.round' op operand #0 must be Tarsel Tensor of bfloat16 type or 16-bit float or 32-bit float or 64-bit float or 8/16/32/64-bit signed integer or 8/16/32/64-bit unsigned integer values, but got 'tensor<4xi1>'}}
+  %0 = tarsel.round %x : tensor<4xi1> -> tensor<4xi1>
+  return
+}
+
+// -----
+
+func.func @round_result_element_type(%x: tensor<4xf32>) {
+  // expected-error @+1 {{'tarsel.round' op failed to verify that Result 0 element type must match element type of operand 0.}}
+  %0 = tarsel.round %x : tensor<4xf32> -> tensor<4xf16>
+  return
+}
+
+// -----
+
+// The elementwise check comes before the same-shape check.
+func.func @round_other_shape(%x: tensor<4xf32>) {
+  // expected-error @+1 {{'tarsel.round' op all non-scalar operands/results must have the same shape and base type}}
+  %0 = tarsel.round %x : tensor<4xf32> -> tensor<5xf32>
+  return
+}

@@ -114,3 +114,14 @@ func.func @generic_form(%x: tensor<4xf16>) {
   %1 = "tarsel.gelu"(%x) <{approximate = #tarsel.approximate<tanh>}> : (tensor<4xf16>) -> tensor<4xf16>
   return
 }
+
+// CHECK-LABEL: func.func @round
+func.func @round(%f: tensor<4xf32>, %s: tensor<2x?xsi16>, %u: tensor<ui8>) {
+  // CHECK: tarsel.round %{{.*}} : tensor<4xf32> -> tensor<4xf32>
+  %0 = tarsel.round %f : tensor<4xf32> -> tensor<4xf32>
+  // CHECK: tarsel.round %{{.*}} : tensor<2x?xsi16> -> tensor<2x3xsi16> {note = 1 : i32}
+  %1 = tarsel.round %s : tensor<2x?xsi16> -> tensor<2x3xsi16> {note = 1 : i32}
+  // CHECK: tarsel.round %{{.*}} : tensor<ui8> -> tensor<ui8>
+  %2 = tarsel.round %u : tensor<ui8> -> tensor<ui8>
+  return
+}

@@ -375,6 +375,9 @@ enum Column : unsigned {
   kBytecode = 1u << 9,            // BytecodeOpInterface (a property record)
   kTensorResult = 1u << 10,       // OneTypedResult<TensorType>
   kRankedResult = 1u << 11,       // OneTypedResult<RankedTensorType>
+  kConstantLike = 1u << 12,
+  kHashable = 1u << 13,           // HashableOpInterface
+  kInferShapedType = 1u << 14,    // InferShapedTypeOpInterface
 };
 
 struct ColumnCheck {
@@ -409,6 +412,12 @@ const ColumnCheck kColumns[] = {
      [](Operation *op) {
        return op->hasTrait<OpTrait::OneTypedResult<RankedTensorType>::Impl>();
      }},
+    {kConstantLike, "ConstantLike",
+     [](Operation *op) { return op->hasTrait<OpTrait::ConstantLike>(); }},
+    {kHashable, "HashableOpInterface",
+     [](Operation *op) { return isa<HashableOpInterface>(op); }},
+    {kInferShapedType, "InferShapedTypeOpInterface",
+     [](Operation *op) { return isa<InferShapedTypeOpInterface>(op); }},
 };
 
 struct TraitRow {
@@ -432,12 +441,20 @@ const TraitRow kTraitRows[] = {
     {"tarsel.asinh", kUnaryMath},
     {"tarsel.atan", kUnaryMath},
     {"tarsel.atanh", kUnaryMath},
+    {"tarsel.broadcast_in_dims", kPure | kInferType | kKernelTypeInference | kTensorResult},
+    {"tarsel.broadcast_shapes", kPure | kKernelTypeInference | kRankedResult},
+    {"tarsel.broadcast_to", kPure | kInferType | kTensorResult},
+    {"tarsel.cast", kPure | kInferShapedType | kComplexDecomposition | kTensorResult},
+    {"tarsel.concat", kPure | kInferType | kTensorResult},
+    {"tarsel.constant", kPure | kConstantLike | kHashable | kInferType | kBytecode},
     {"tarsel.cos", kComplexUnaryMath},
     {"tarsel.cosh", kComplexUnaryMath},
     {"tarsel.create_complex", kComplexPart},
     {"tarsel.erf", kUnaryMath},
     {"tarsel.exp", kComplexUnaryMath},
+    {"tarsel.expand_dims", kPure | kInferType | kTensorResult},
     {"tarsel.gelu", kPure | kInferType | kBytecode | kTensorResult},
+    {"tarsel.get_shape", kPure | kInferType | kRankedResult},
     {"tarsel.imaginary_part", kComplexPart},
     {"tarsel.log", kComplexUnaryMath},
     {"tarsel.not", kPure | kElementwise | kSameType | kInferType | kKernelTypeInference |
@@ -445,6 +462,8 @@ const TraitRow kTraitRows[] = {
     {"tarsel.relu", kPure | kElementwise | kSameShape | kInferType | kDecomposable |
                         kTensorResult},
     {"tarsel.real_part", kComplexPart},
+    {"tarsel.reshape", kPure | kInferType | kTensorResult},
+    {"tarsel.round", kUnaryMath},
     {"tarsel.rsqrt", kUnaryMath},
     {"tarsel.sigmoid", kActivation},
     {"tarsel.silu", kActivation},
