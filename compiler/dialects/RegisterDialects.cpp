@@ -2,6 +2,7 @@
 
 #include "compiler/dialects/RegisterDialects.h"
 
+#include "compiler/dialects/debuginfo/DebugInfoDialect.h"
 #include "compiler/dialects/param/ParamDialect.h"
 #include "compiler/dialects/tarsel/TarselRegistration.h"
 #include "compiler/dialects/udml/UdmlDialect.h"
@@ -13,6 +14,7 @@ void mlir::tarsel::registerTarselDialects(DialectRegistry &registry) {
   registry.insert<param::ParamDialect, udml::UDMLDialect>();
   udml::registerUdmlExtensions(registry);
   registerTarselModelDialect(registry);
+  registry.insert<QUIB::DebugInfo::DebugInfoDialect>();
 }
 
 void mlir::tarsel::registerTarselDialectPasses() { udml::registerUdmlPasses(); }
