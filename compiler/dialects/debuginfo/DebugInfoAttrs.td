@@ -37,6 +37,11 @@ class DI_FlagsParameter<string enumName>
   let printer = "::mlir::QUIB::DebugInfo::printFlagSet($_printer, $_self)";
 }
 
+// An unsigned number; a negative one is refused instead of wrapping around.
+class DI_UnsignedParameter<string cppType> : AttrOrTypeParameter<cppType, ""> {
+  let parser = "::mlir::QUIB::DebugInfo::parseUnsignedField<" # cppType # ">($_parser)";
+}
+
 // A debug location nested in another one. Its parser counts the nesting, so
 // that a deeply nested text is refused instead of exhausting the stack.
 def DI_NestedLocationParameter : OptionalParameter<"DebugInfo::LocationAttr"> {
@@ -114,7 +119,7 @@ def DI_LocalVariableAttr
                         StringRefParameter<"name">:$name,
                         "mlir::FileLineColRange":$line,
                         "SymbolRefAttr":$scope,
-                        "unsigned":$alignInBits,
+                        DI_UnsignedParameter<"unsigned">:$alignInBits,
                         DI_FlagsParameter<"DIFlags">:$flags);
   let assemblyFormat = "`<` struct(params) `>`";
 }

@@ -33,6 +33,19 @@ void printFlagSet(AsmPrinter &printer, FlagsT flags) {
     printer << text;
 }
 
+/// An unsigned parameter in decimal. A minus sign is refused: MLIR's integer
+/// parser would wrap a negative number into a large unsigned one.
+template <typename UIntT>
+FailureOr<UIntT> parseUnsignedField(AsmParser &parser) {
+  SMLoc loc = parser.getCurrentLocation();
+  if (succeeded(parser.parseOptionalMinus()))
+    return parser.emitError(loc, "expected a non-negative integer value");
+  UIntT value{};
+  if (parser.parseInteger(value))
+    return failure();
+  return value;
+}
+
 /// The dialect's own tag for tensors, inside DWARF's range of user tags.
 inline constexpr unsigned kTensorTypeTag = 0xC000;
 inline constexpr llvm::StringLiteral kTensorTypeTagName = "DW_TAG_ORVEL_tensor_type";

@@ -53,7 +53,7 @@ def DI_BasicType : DI_Type<"Basic", "basic"> {
   let parameters = (ins DI_DwarfTagParameter:$dwTag,
                         DI_DwarfEncodingParameter:$dwEncoding,
                         StringRefParameter<"name">:$name,
-                        "uint64_t":$sizeInBits);
+                        DI_UnsignedParameter<"uint64_t">:$sizeInBits);
   let assemblyFormat = "`<` struct(params) `>`";
 }
 
@@ -61,9 +61,9 @@ def DI_DerivedType : DI_Type<"Derived", "derived"> {
   let summary = "a type derived from a base type";
   let parameters = (ins DI_DwarfTagParameter:$dwTag,
                         StringRefParameter<"name">:$name,
-                        "uint64_t":$sizeInBits,
-                        "uint64_t":$alignInBits,
-                        "uint64_t":$offsetInBits,
+                        DI_UnsignedParameter<"uint64_t">:$sizeInBits,
+                        DI_UnsignedParameter<"uint64_t">:$alignInBits,
+                        DI_UnsignedParameter<"uint64_t">:$offsetInBits,
                         "DIType":$baseType);
   let assemblyFormat = "`<` struct(params) `>`";
 }
@@ -74,8 +74,8 @@ def DI_CompositeType : DI_Type<"Composite", "composite"> {
                         StringRefParameter<"name">:$name,
                         "SymbolRefAttr":$scope,
                         "mlir::FileLineColRange":$line,
-                        "uint64_t":$sizeInBits,
-                        "uint64_t":$alignInBits,
+                        DI_UnsignedParameter<"uint64_t">:$sizeInBits,
+                        DI_UnsignedParameter<"uint64_t">:$alignInBits,
                         OptionalParameter<"DIType">:$baseType,
                         DI_FlagsParameter<"DIFlags">:$flags,
                         DI_ElementsParameter:$elements);
