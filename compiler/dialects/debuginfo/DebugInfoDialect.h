@@ -22,6 +22,7 @@
 #include "mlir/Interfaces/SideEffectInterfaces.h"
 
 #include <string>
+#include <string_view>
 
 namespace mlir::QUIB::DebugInfo {
 
@@ -30,6 +31,13 @@ namespace mlir::QUIB::DebugInfo {
 class DIType : public Type {
 public:
   using Type::Type;
+
+  /// Every type of the dialect is one of the four, so each converts.
+  template <typename TypeT>
+    requires(std::string_view(TypeT::dialectName.data(), TypeT::dialectName.size()) ==
+             "debuginfo")
+  DIType(TypeT type) : Type(type) {}
+
   static bool classof(Type type);
 };
 
