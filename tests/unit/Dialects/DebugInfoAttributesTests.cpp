@@ -6,6 +6,7 @@
 
 #include "compiler/dialects/debuginfo/DebugInfoDialect.h"
 
+#include "mlir/IR/AttrTypeSubElements.h"
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/DialectResourceBlobManager.h"
 
@@ -275,6 +276,49 @@ TEST_F(DebugInfoAttributesTest, DebugLocationsAreLocations) {
                 "expected >= 1 elements of metadata to make up this location"}));
   EXPECT_EQ(DI::MetadataLocationAttr::getChecked(emitter(), &context, {metadata("op_id", 3)}),
             metadataOnly);
+}
+
+TEST_F(DebugInfoAttributesTest, WalkersVisitLocationPartsInOrder) {
+  SymbolRefAttr scope = SymbolRefAttr::get(&context, "f");
+  auto inlined = DI::LocationAttr::get(src("c.py"), b.getUnitAttr());
+  auto fused = DI::LocationAttr::get(src("d.py"), scope);
+  DI::MetadataAttr entry = metadata("id", 1);
+  auto location = DI::LocationAttr::get(src("a.py"), scope, inlined, {fused}, {entry});
+  std::vector<Attribute> visited;
+  location.walkImmediateSubElements([&](Attribute attr) { visited.push_back(attr); },
+                                    [](Type) {});
+  EXPECT_EQ(visited, (std::vector<Attribute>{src("a.py"), scope, inlined, fused, entry}));
+}
+
+// Replacing a sub-element rebuilds the attribute or type around it with the
+// other parameters unchanged, also through nested and absent parameters.
+TEST_F(DebugInfoAttributesTest, ReplacingSubElementsRebuilds) {
+  DI::FileAttr before = file("a.py", "src");
+  DI::FileAttr after = file("b.py", "lib");
+  auto unit = DI::CompileUnitAttr::get(&context, "py", before, "p", true, "", {before});
+  auto sub = subprogram(before, unit);
+  AttrTypeReplacer replacer;
+  replacer.addReplacement([&](DI::FileAttr found) -> std::optional<Attribute> {
+    return found == before ? Attribute(after) : Attribute(found);
+  });
+  replacer.addReplacement([&](FloatType) -> std::optional<Type> { return b.getI8Type(); });
+
+  auto replaced = cast<DI::SubprogramAttr>(replacer.replace(sub));
+  EXPECT_EQ(replaced.getFile(), after);
+  auto replacedUnit = cast<DI::CompileUnitAttr>(replaced.getCompileUnit());
+  EXPECT_EQ(replacedUnit.getFile(), after);
+  EXPECT_EQ(replacedUnit.getAllFiles(), ArrayRef<DI::FileAttr>{after});
+  EXPECT_EQ(replacedUnit.getProducer(), "p");
+  EXPECT_EQ(replaced.getName(), "f");
+
+  auto composite = DI::CompositeType::get(
+      &context, 0x13, "s", SymbolRefAttr::get(&context, "f"), src("a.py"), 8, 8, {},
+      DI::DIFlags::Public, {TypeAttr::get(DI::UnresolvedType::get(b.getF32Type()))});
+  auto rebuilt = cast<DI::CompositeType>(replacer.replace(Type(composite)));
+  EXPECT_FALSE(rebuilt.getBaseType());
+  EXPECT_EQ(rebuilt.getFlags(), DI::DIFlags::Public);
+  EXPECT_EQ(rebuilt.getElements(),
+            ArrayRef<Attribute>{TypeAttr::get(DI::UnresolvedType::get(b.getI8Type()))});
 }
 
 } // namespace
