@@ -3,6 +3,7 @@
 #include "compiler/dialects/RegisterDialects.h"
 
 #include "compiler/dialects/exec/ExecRegistration.h"
+#include "compiler/dialects/debuginfo/DebugInfoDialect.h"
 #include "compiler/dialects/param/ParamDialect.h"
 #include "compiler/dialects/tarsel/TarselRegistration.h"
 #include "compiler/dialects/udml/UdmlDialect.h"
@@ -15,6 +16,7 @@ void mlir::tarsel::registerTarselDialects(DialectRegistry &registry) {
   udml::registerUdmlExtensions(registry);
   registerTarselModelDialect(registry);
   QUIB::Compiler::Exec::registerExecDialect(registry);
+  registry.insert<QUIB::DebugInfo::DebugInfoDialect>();
 }
 
 void mlir::tarsel::registerTarselDialectPasses() { udml::registerUdmlPasses(); }
