@@ -1,0 +1,69 @@
+// The unary loops of the six real floating-point types: one per fixed rule
+// and element type, and one per type that the sixteen library-function ops
+// share, which receives the function.
+
+#include "TarselNumerics/RealUnaryRules.h"
+#include "TarselRuntime/Kernels/Unary/UnaryDriver.h"
+#include "TarselRuntime/Kernels/Unary/UnaryLoops.h"
+
+namespace TarselRuntime::Unary {
+
+namespace {
+
+namespace Rules = TarselNumerics::Unary;
+
+template <class T>
+void realUnaryFunctionLoop(std::string_view name, const NDArrayRawView &input, const NDArrayMutableRawView &output,
+                           Rules::WorkingFunction<T> function) {
+  runUnaryLoop<T>(name, input, output, [function](T x) { return Rules::applyFunction(x, function); },
+                  ElementCost::libraryCall);
+}
+
+/// The element rule of a fixed-rule op.
+template <class T> constexpr auto fixedRule(RealRule rule) {
+  switch (rule) {
+  case RealRule::round: return &Rules::roundToNearestEven<T>;
+  case RealRule::silu: return &Rules::silu<T>;
+  case RealRule::sigmoid: return &Rules::sigmoid<T>;
+  case RealRule::rsqrt: return &Rules::reciprocalSquareRoot<T>;
+  case RealRule::relu: return &Rules::relu<T>;
+  case RealRule::abs:
+  case RealRule::function: break;
+  }
+  return &Rules::absoluteValue<T>;
+}
+
+constexpr ElementCost costOf(RealRule rule) {
+  return rule == RealRule::silu || rule == RealRule::sigmoid || rule == RealRule::function ? ElementCost::libraryCall
+                                                                                            : ElementCost::light;
+}
+
+} // namespace
+
+template <UnaryOp Op, ScalarType S>
+void realUnaryLoop(const NDArrayRawView &input, const NDArrayMutableRawView &output) {
+  static_assert(isRealUnaryType(S));
+  using T = UnaryElement<S>;
+  constexpr UnaryOpRow row = unaryOpRow(Op);
+  if constexpr (row.real != RealRule::function)
+    unaryRuleLoop<T, fixedRule<T>(row.real), costOf(row.real)>(row.name, input, output);
+  else if constexpr (std::is_same_v<T, double>)
+    realUnaryFunctionLoop<T>(row.name, input, output, row.doubleFunction);
+  else
+    realUnaryFunctionLoop<T>(row.name, input, output, row.singleFunction);
+}
+
+// Every op on every real type.
+#define TARSEL_REAL_LOOP(op, S)                                                                                   \
+  template void realUnaryLoop<UnaryOp::op, ScalarType::S>(const NDArrayRawView &, const NDArrayMutableRawView &);
+#define TARSEL_UNARY_OP(op, ...)                                                                                  \
+  TARSEL_REAL_LOOP(op, float64)                                                                                   \
+  TARSEL_REAL_LOOP(op, float32)                                                                                   \
+  TARSEL_REAL_LOOP(op, float16)                                                                                   \
+  TARSEL_REAL_LOOP(op, bfloat16)                                                                                  \
+  TARSEL_REAL_LOOP(op, float8e4m3fn)                                                                              \
+  TARSEL_REAL_LOOP(op, float8e5m2)
+#include "TarselRuntime/Kernels/Unary/UnaryOps.def"
+#undef TARSEL_REAL_LOOP
+
+} // namespace TarselRuntime::Unary
