@@ -4,10 +4,12 @@
 //
 // Before anything is written it checks that both arrays hold T (the output
 // must have the input's scalar type: "Type <T> does not match scalar type
-// <s>"), that neither is interleaved, and that the output holds exactly the
+// <s>"), that neither is interleaved, that the output holds exactly the
 // input's element count, whatever its shape and layout ("Expected the output
-// to hold <n> elements, but it holds <m>."); every refusal is a KernelError
-// (invalidParameters) naming the op.
+// to hold <n> elements, but it holds <m>."), and that no two output elements
+// share storage (a stride 0 on a dimension of several elements, say:
+// "Expected an output whose elements do not share storage."); every refusal
+// is a KernelError (invalidParameters) naming the op.
 //
 // Then, by layout:
 // - both arrays dense and aligned for T, and either the same elements (in
@@ -43,7 +45,8 @@ enum class ElementCost : uint8_t { light, libraryCall };
 
 namespace detail {
 
-/// The interleave and element-count checks of every loop; returns the count.
+/// The interleave, element-count and output-placement checks of every loop;
+/// returns the count.
 int64_t checkedElementCount(std::string_view kernelName, const NDArrayRawView &input,
                             const NDArrayMutableRawView &output);
 

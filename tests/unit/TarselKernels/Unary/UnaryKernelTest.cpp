@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -276,6 +277,36 @@ TEST(UnaryKernelTest, AnOutputOfAnotherElementCountIsRefusedBeforeWriting) {
                               }),
                 row.message);
       EXPECT_EQ(out, Bytes(96, std::byte{0x5A}));
+    }
+}
+
+TEST(UnaryKernelTest, AnOutputWhoseElementsShareStorageIsRefused) {
+  struct Row {
+    std::vector<int64_t> shape;
+    std::vector<int64_t> strides;
+    bool refused;
+  };
+  const std::vector<Row> rows = {
+      {{4}, {0}, true},           // every element in one place
+      {{2, 2}, {1, 1}, true},     // (0, 1) and (1, 0) share a place
+      {{3, 2}, {1, 2}, true},     // (2, 0) and (0, 1) share a place
+      {{3, 4}, {1, 3}, false},    // transposed
+      {{1, 4}, {0, 1}, false},    // stride 0 on a dimension of one element
+      {{2, 3}, {8, 2}, false},    // sliced
+  };
+  for (const Row &row : rows)
+    for (Mode mode : bothModes) {
+      Bytes in(96, std::byte{0x3C}), out(96, std::byte{0x5A});
+      const int64_t count = std::accumulate(row.shape.begin(), row.shape.end(), int64_t(1), std::multiplies<>());
+      const std::string refusal = kernelRefusal("tarsel.abs", [&] {
+        runUnary("tarsel.abs", arrayOver(in, ScalarType::float32, {count}),
+                 arrayOver(out, ScalarType::float32, row.shape, row.strides), mode);
+      });
+      EXPECT_EQ(refusal, row.refused ? "Expected an output whose elements do not share storage." : "no error")
+          << testing::PrintToString(row.strides);
+      if (row.refused) {
+        EXPECT_EQ(out, Bytes(96, std::byte{0x5A}));
+      }
     }
 }
 
