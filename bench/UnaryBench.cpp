@@ -1,8 +1,11 @@
 // Throughput of the unary math kernels on 16M dense elements: relu and abs
 // on float32 and bfloat16 beside a memcpy of the same bytes, and tanh on
-// float32 beside a plain single-threaded loop calling tanhf.
+// float32 beside a plain single-threaded loop calling tanhf; each kernel on
+// every worker and on one.
 #include "TarselRuntime/Arrays/NDArrayRawView.h"
 #include "TarselRuntime/Kernels/Unary/UnaryDispatch.h"
+#include "TarselRuntime/Support/Executor.h"
+#include "TarselRuntime/Support/ParallelFor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -41,7 +45,13 @@ std::vector<std::byte> sourceBytes(ScalarType type) {
   return bytes;
 }
 
-void unaryKernel(benchmark::State &state, UnaryScalarTypeSwitch dispatch, ScalarType type) {
+/// `dispatch` on 16M elements of `type`, on the process-wide workers or on
+/// one.
+void unaryKernel(benchmark::State &state, UnaryScalarTypeSwitch dispatch, ScalarType type, bool oneWorker) {
+  TarselRuntime::Executor single(1);
+  std::optional<TarselRuntime::ParallelExecutorScope> scope;
+  if (oneWorker)
+    scope.emplace(single);
   const std::vector<std::byte> in = sourceBytes(type);
   std::vector<std::byte> out(in.size());
   const int64_t shape[] = {kElementCount};
@@ -85,13 +95,17 @@ void plainTanhLoop(benchmark::State &state) {
 
 using namespace TarselRuntime::Unary;
 
-BENCHMARK_CAPTURE(unaryKernel, relu_float32, dispatchRelu, ScalarType::float32)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(unaryKernel, abs_float32, dispatchAbs, ScalarType::float32)->Unit(benchmark::kMillisecond)->UseRealTime();
+#define TARSEL_UNARY_BENCH(name, dispatch, type)                                                                  \
+  BENCHMARK_CAPTURE(unaryKernel, name, dispatch, type, false)->Unit(benchmark::kMillisecond)->UseRealTime();      \
+  BENCHMARK_CAPTURE(unaryKernel, name##_one_worker, dispatch, type, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+TARSEL_UNARY_BENCH(relu_float32, dispatchRelu, ScalarType::float32)
+TARSEL_UNARY_BENCH(abs_float32, dispatchAbs, ScalarType::float32)
 BENCHMARK_CAPTURE(copyBytes, memcpy_4_bytes_each, ScalarType::float32)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(unaryKernel, relu_bfloat16, dispatchRelu, ScalarType::bfloat16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(unaryKernel, abs_bfloat16, dispatchAbs, ScalarType::bfloat16)->Unit(benchmark::kMillisecond)->UseRealTime();
+TARSEL_UNARY_BENCH(relu_bfloat16, dispatchRelu, ScalarType::bfloat16)
+TARSEL_UNARY_BENCH(abs_bfloat16, dispatchAbs, ScalarType::bfloat16)
 BENCHMARK_CAPTURE(copyBytes, memcpy_2_bytes_each, ScalarType::bfloat16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(unaryKernel, tanh_float32, dispatchTanh, ScalarType::float32)->Unit(benchmark::kMillisecond)->UseRealTime();
+TARSEL_UNARY_BENCH(tanh_float32, dispatchTanh, ScalarType::float32)
 BENCHMARK(plainTanhLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -33,12 +33,21 @@ void complexUnaryFunctionsLoop(std::string_view name, const NDArrayRawView &inpu
       ElementCost::libraryCall);
 }
 
-/// The loops of a fixed formula.
+/// The loop of a fixed formula.
 template <class C, TarselNumerics::Complex<double> (*Formula)(TarselNumerics::Complex<double>)>
 void complexUnaryFormulaLoop(std::string_view name, const NDArrayRawView &input, const NDArrayMutableRawView &output) {
   runUnaryLoop<C>(name, input, output, [](C z) { return Rules::inDoublePrecision(z, Formula); },
                   ElementCost::libraryCall);
 }
+
+// The loops, one per complex type.
+template <class C> constexpr auto complexUnaryProductLoop = &complexUnaryFunctionsLoop<C, Rules::complexProduct>;
+template <class C> constexpr auto complexUnaryQuotientLoop = &complexUnaryFunctionsLoop<C, Rules::complexQuotient>;
+template <class C> constexpr auto complexUnaryCosLoop = &complexUnaryFormulaLoop<C, Rules::complexCos>;
+template <class C> constexpr auto complexUnaryExpLoop = &complexUnaryFormulaLoop<C, Rules::complexExp>;
+template <class C> constexpr auto complexUnaryLogLoop = &complexUnaryFormulaLoop<C, Rules::complexLog>;
+template <class C> constexpr auto complexUnarySigmoidLoop = &complexUnaryFormulaLoop<C, Rules::complexSigmoid>;
+template <class C> constexpr auto complexUnarySiluLoop = &complexUnaryFormulaLoop<C, Rules::complexSilu>;
 
 } // namespace
 
@@ -49,20 +58,20 @@ void complexUnaryLoop(const NDArrayRawView &input, const NDArrayMutableRawView &
   constexpr UnaryOpRow row = unaryOpRow(Op);
   static_assert(row.complex != ComplexRule::refused, "the op refuses complex inputs");
   if constexpr (row.complex == ComplexRule::product)
-    complexUnaryFunctionsLoop<C, Rules::complexProduct>(row.name, input, output, row.complexFunctions);
+    complexUnaryProductLoop<C>(row.name, input, output, row.complexFunctions);
   else if constexpr (row.complex == ComplexRule::quotient)
-    complexUnaryFunctionsLoop<C, Rules::complexQuotient>(row.name, input, output, row.complexFunctions);
+    complexUnaryQuotientLoop<C>(row.name, input, output, row.complexFunctions);
   else if constexpr (row.complex == ComplexRule::cos)
-    complexUnaryFormulaLoop<C, Rules::complexCos>(row.name, input, output);
+    complexUnaryCosLoop<C>(row.name, input, output);
   else if constexpr (row.complex == ComplexRule::exp)
-    complexUnaryFormulaLoop<C, Rules::complexExp>(row.name, input, output);
+    complexUnaryExpLoop<C>(row.name, input, output);
   else if constexpr (row.complex == ComplexRule::log)
-    complexUnaryFormulaLoop<C, Rules::complexLog>(row.name, input, output);
+    complexUnaryLogLoop<C>(row.name, input, output);
   else if constexpr (row.complex == ComplexRule::sigmoid)
-    complexUnaryFormulaLoop<C, Rules::complexSigmoid>(row.name, input, output);
+    complexUnarySigmoidLoop<C>(row.name, input, output);
   else {
     static_assert(row.complex == ComplexRule::silu);
-    complexUnaryFormulaLoop<C, Rules::complexSilu>(row.name, input, output);
+    complexUnarySiluLoop<C>(row.name, input, output);
   }
 }
 

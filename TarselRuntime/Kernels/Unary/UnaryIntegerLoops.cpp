@@ -26,6 +26,16 @@ void rejectIntegerUnaryInput(std::string_view name, const NDArrayRawView &input,
 
 template <class I> constexpr I identity(I x) { return x; }
 
+// The computing loops, one per element type; the copy serves round, and
+// relu and abs of unsigned integers.
+template <class I> constexpr auto unaryCopyLoop = &unaryRuleLoop<I, identity<I>, ElementCost::light>;
+template <class I>
+constexpr auto integerSinhLoop = &unaryRuleLoop<I, Rules::integerSinh<I>, ElementCost::libraryCall>;
+template <class I>
+constexpr auto integerSigmoidLoop = &unaryRuleLoop<I, Rules::integerSigmoid<I>, ElementCost::libraryCall>;
+template <class I> constexpr auto integerReluLoop = &unaryRuleLoop<I, Rules::integerRelu<I>, ElementCost::light>;
+template <class I> constexpr auto integerAbsLoop = &unaryRuleLoop<I, Rules::integerAbs<I>, ElementCost::light>;
+
 } // namespace
 
 template <UnaryOp Op, ScalarType S>
@@ -40,16 +50,16 @@ void integerUnaryLoop(const NDArrayRawView &input, const NDArrayMutableRawView &
   if constexpr (rule == IntegerRule::reject)
     rejectIntegerUnaryInput<I>(name, input, output);
   else if constexpr (copies)
-    unaryRuleLoop<I, identity<I>, ElementCost::light>(name, input, output);
+    unaryCopyLoop<I>(name, input, output);
   else if constexpr (rule == IntegerRule::sinh)
-    unaryRuleLoop<I, Rules::integerSinh<I>, ElementCost::libraryCall>(name, input, output);
+    integerSinhLoop<I>(name, input, output);
   else if constexpr (rule == IntegerRule::sigmoid)
-    unaryRuleLoop<I, Rules::integerSigmoid<I>, ElementCost::libraryCall>(name, input, output);
+    integerSigmoidLoop<I>(name, input, output);
   else if constexpr (rule == IntegerRule::relu)
-    unaryRuleLoop<I, Rules::integerRelu<I>, ElementCost::light>(name, input, output);
+    integerReluLoop<I>(name, input, output);
   else {
     static_assert(rule == IntegerRule::abs);
-    unaryRuleLoop<I, Rules::integerAbs<I>, ElementCost::light>(name, input, output);
+    integerAbsLoop<I>(name, input, output);
   }
 }
 

@@ -19,23 +19,29 @@ void realUnaryFunctionLoop(std::string_view name, const NDArrayRawView &input, c
                   ElementCost::libraryCall);
 }
 
-/// The element rule of a fixed-rule op.
-template <class T> constexpr auto fixedRule(RealRule rule) {
+// The fixed-rule loops, one per element type.
+template <class T>
+constexpr auto realUnaryRoundLoop = &unaryRuleLoop<T, Rules::roundToNearestEven<T>, ElementCost::light>;
+template <class T> constexpr auto realUnarySiluLoop = &unaryRuleLoop<T, Rules::silu<T>, ElementCost::libraryCall>;
+template <class T>
+constexpr auto realUnarySigmoidLoop = &unaryRuleLoop<T, Rules::sigmoid<T>, ElementCost::libraryCall>;
+template <class T>
+constexpr auto realUnaryRsqrtLoop = &unaryRuleLoop<T, Rules::reciprocalSquareRoot<T>, ElementCost::light>;
+template <class T> constexpr auto realUnaryReluLoop = &unaryRuleLoop<T, Rules::relu<T>, ElementCost::light>;
+template <class T> constexpr auto realUnaryAbsLoop = &unaryRuleLoop<T, Rules::absoluteValue<T>, ElementCost::light>;
+
+/// The loop of a fixed-rule op.
+template <class T> constexpr auto fixedRuleLoop(RealRule rule) {
   switch (rule) {
-  case RealRule::round: return &Rules::roundToNearestEven<T>;
-  case RealRule::silu: return &Rules::silu<T>;
-  case RealRule::sigmoid: return &Rules::sigmoid<T>;
-  case RealRule::rsqrt: return &Rules::reciprocalSquareRoot<T>;
-  case RealRule::relu: return &Rules::relu<T>;
+  case RealRule::round: return realUnaryRoundLoop<T>;
+  case RealRule::silu: return realUnarySiluLoop<T>;
+  case RealRule::sigmoid: return realUnarySigmoidLoop<T>;
+  case RealRule::rsqrt: return realUnaryRsqrtLoop<T>;
+  case RealRule::relu: return realUnaryReluLoop<T>;
   case RealRule::abs:
   case RealRule::function: break;
   }
-  return &Rules::absoluteValue<T>;
-}
-
-constexpr ElementCost costOf(RealRule rule) {
-  return rule == RealRule::silu || rule == RealRule::sigmoid || rule == RealRule::function ? ElementCost::libraryCall
-                                                                                            : ElementCost::light;
+  return realUnaryAbsLoop<T>;
 }
 
 } // namespace
@@ -46,7 +52,7 @@ void realUnaryLoop(const NDArrayRawView &input, const NDArrayMutableRawView &out
   using T = UnaryElement<S>;
   constexpr UnaryOpRow row = unaryOpRow(Op);
   if constexpr (row.real != RealRule::function)
-    unaryRuleLoop<T, fixedRule<T>(row.real), costOf(row.real)>(row.name, input, output);
+    fixedRuleLoop<T>(row.real)(row.name, input, output);
   else if constexpr (std::is_same_v<T, double>)
     realUnaryFunctionLoop<T>(row.name, input, output, row.doubleFunction);
   else
