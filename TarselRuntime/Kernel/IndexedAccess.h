@@ -35,6 +35,7 @@
 #include <ranges>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -307,10 +308,32 @@ std::span<const T> contiguousElementsStartingAt(const NDArrayView<T> &view,
 int64_t spannedElementCount(std::span<const int64_t> shape, std::span<const int64_t> strides,
                             std::span<const int64_t> interleave = {});
 
-/// Refuses reading a view of `scalarType` as T: "Type <T> does not match
-/// scalar type <element type>".
+namespace detail {
+/// The 128-bit integers are the element types of int128 and uint128, although
+/// typed views are not made of them: element loops reach such elements as
+/// raw bytes.
+template <class T> constexpr bool isWideIntegerElementOf(ScalarType scalarType) {
+  if constexpr (std::is_same_v<T, __int128>)
+    return scalarType == ScalarType::int128;
+  else if constexpr (std::is_same_v<T, unsigned __int128>)
+    return scalarType == ScalarType::uint128;
+  else
+    return false;
+}
+} // namespace detail
+
+/// Refuses reading elements of `scalarType` as T: "Type <T> does not match
+/// scalar type <element type>" (TarselError). Every element type of typed
+/// views passes for its scalar types, and __int128 and unsigned __int128 pass
+/// for int128 and uint128.
 template <class T> void checkElementTypeMatchesScalarType(ScalarType scalarType) {
-  checkElementTypeMatches(scalarType, ScalarElementType<T>::id, sizeof(T));
+  if (!detail::isWideIntegerElementOf<T>(scalarType))
+    checkElementTypeMatches(scalarType, ScalarElementType<T>::id, sizeof(T));
+}
+/// The same check for a kernel: KernelError(kernelName, invalidParameters).
+template <class T> void checkElementTypeMatchesScalarType(std::string_view kernelName, ScalarType scalarType) {
+  if (!detail::isWideIntegerElementOf<T>(scalarType))
+    checkElementTypeMatches(kernelName, scalarType, ScalarElementType<T>::id, sizeof(T));
 }
 
 } // namespace TarselRuntime

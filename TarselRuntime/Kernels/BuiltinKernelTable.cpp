@@ -2,6 +2,7 @@
 
 #include "TarselRuntime/Kernel/Callable.h"
 #include "TarselRuntime/Kernels/Cast/CastKernel.h"
+#include "TarselRuntime/Kernels/Unary/UnaryKernel.h"
 
 #include <array>
 
@@ -44,7 +45,7 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<15>,                // 15 names beginning with custom_glyra_kernel (refused)
     pendingFamily<16>,                // 16 type-switch binary family: the nine arithmetic ops, and, or, xor,
                                       //    bitwise_and, bitwise_or, bitwise_xor, and their broadcasting_ forms
-    pendingFamily<17>,                // 17 the 22 elementwise unary kernels
+    Unary::resolveUnaryKernel,        // 17 the 22 elementwise unary kernels
     pendingFamily<18>,                // 18 tarsel.equal, not_equal, greater and their broadcasting_ forms
     pendingFamily<19>,                // 19 tarsel.not
     pendingFamily<20>,                // 20 tarsel.expand_dims

@@ -1,20 +1,26 @@
 #pragma once
-// Checked copies into fixed-size destinations, and the bit test of a mask of
-// 32-bit words. A destination never grows: a source that does not fit is
-// refused with TarselError (invalidValue). When the size of the source is
-// known up front, the refusal comes before anything is written.
+// Checked copies into fixed-size destinations, the bit test of a mask of
+// 32-bit words, and typed spans over raw bytes. A destination never grows: a
+// source that does not fit is refused with TarselError (invalidValue). When
+// the size of the source is known up front, the refusal comes before
+// anything is written.
 
+#include "TarselRuntime/Support/KernelError.h"
 #include "TarselRuntime/Support/TarselError.h"
 
 #include <algorithm>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ranges>
 #include <span>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -26,6 +32,7 @@ inline constexpr const char *elementsDoNotFit =
     "destination span cannot contain every element from source.";
 inline constexpr const char *bufferViewTooSmall =
     "destination buffer view cannot contain every element from source.";
+inline constexpr const char *byteCountNotDivisible = "byteCount must be divisible by Element stride";
 } // namespace SpanUtilsMessages
 
 /// Copies every byte of `source` to the front of `destination` (a memory
@@ -135,6 +142,68 @@ inline bool maskBit(std::span<const std::uint32_t> words, std::uint64_t index) {
   if (word >= words.size())
     return false;
   return (words[static_cast<std::size_t>(word)] >> (index % 32)) & 1u;
+}
+
+/// Element types a typed span can be made of: 2, 4, 8 or 16 bytes each.
+/// One-byte elements need no conversion; loops index the raw bytes.
+template <class Element>
+concept TypedSpanElement = std::is_trivially_copyable_v<Element> && sizeof(Element) >= 2 &&
+                           sizeof(Element) <= 16 && std::has_single_bit(sizeof(Element));
+
+namespace detail {
+/// Why `byteCount` bytes at `start` are not a run of elements of the given
+/// size and alignment, or null when they are. The divisibility test comes
+/// first; an absent start is never misaligned. `line` is the place the
+/// caller cites ("SpanUtils, line <line>"): 34 for read-only views, 48 for
+/// writable ones.
+inline std::optional<std::string> typedSpanRefusal(const void *start, int64_t byteCount, std::size_t size,
+                                                   std::size_t alignment, int line) {
+  const auto place = [line] { return " (SpanUtils, line " + std::to_string(line) + ")"; };
+  if (byteCount < 0 || static_cast<uint64_t>(byteCount) % size != 0)
+    return SpanUtilsMessages::byteCountNotDivisible + place();
+  if (start && reinterpret_cast<std::uintptr_t>(start) % alignment != 0)
+    return "Element start must be aligned to " + std::to_string(alignment) + " bytes" + place();
+  return std::nullopt;
+}
+
+/// A byte pointer, writable or read-only, and the span element it gives.
+template <class Byte>
+concept BytePointee = std::same_as<std::remove_const_t<Byte>, std::byte>;
+template <class Element, class Byte>
+using SpanElement = std::conditional_t<std::is_const_v<Byte>, const Element, Element>;
+
+template <class Element, class Byte>
+std::span<SpanElement<Element, Byte>> typedSpanOver(Byte *start, int64_t byteCount) {
+  if (!start)
+    return {};
+  return {reinterpret_cast<SpanElement<Element, Byte> *>(start),
+          static_cast<std::size_t>(byteCount) / sizeof(Element)};
+}
+} // namespace detail
+
+/// The bytes [start, start + byteCount) as a span of elements (read-only
+/// for a read-only start), without copying: byteCount / sizeof(Element) of
+/// them from `start`. An absent start gives an empty span whatever the
+/// count. Refused with TarselError (invalidValue) when the count is not a
+/// whole number of elements ("byteCount must be divisible by Element stride
+/// (SpanUtils, line <line>)") or the start is not aligned for Element.
+template <TypedSpanElement Element, detail::BytePointee Byte>
+std::span<detail::SpanElement<Element, Byte>> typedSpanFromBytes(Byte *start, int64_t byteCount, int line) {
+  if (std::optional<std::string> refusal =
+          detail::typedSpanRefusal(start, byteCount, sizeof(Element), alignof(Element), line))
+    throw TarselError::invalidValue(std::move(*refusal));
+  return detail::typedSpanOver<Element>(start, byteCount);
+}
+
+/// The same for a kernel: a refusal is a KernelError (invalidParameters)
+/// naming it, with the same text.
+template <TypedSpanElement Element, detail::BytePointee Byte>
+std::span<detail::SpanElement<Element, Byte>> typedSpanFromBytes(std::string_view kernelName, Byte *start,
+                                                                 int64_t byteCount, int line) {
+  if (std::optional<std::string> refusal =
+          detail::typedSpanRefusal(start, byteCount, sizeof(Element), alignof(Element), line))
+    throw KernelError::invalidParameters(std::string(kernelName), std::move(*refusal));
+  return detail::typedSpanOver<Element>(start, byteCount);
 }
 
 } // namespace TarselRuntime

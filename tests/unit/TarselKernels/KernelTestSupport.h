@@ -1,15 +1,19 @@
 #pragma once
 // Helpers every kernel family's tests share: programs with kernel symbols,
 // resolving a symbol through the built-in kernel table, invoking a callable
-// on a register bank, arrays over test-owned bytes, bytes and values, and
-// the text of a kernel's refusal. Family helpers (Cast/CastTestSupport.h)
-// build on these with their own programs and shortcuts.
+// on a register bank, calling any op by name in either phase and either
+// mode, arrays over test-owned bytes, bytes and values, and the text of a
+// kernel's refusal. Family helpers (Cast/CastTestSupport.h,
+// Unary/UnaryTestSupport.h) build on these with their own programs and
+// shortcuts.
 
+#include "TarselRuntime/Arrays/NDArrayDescriptor.h"
 #include "TarselRuntime/Arrays/SharedNDArray.h"
 #include "TarselRuntime/Kernel/Callable.h"
 #include "TarselRuntime/Kernel/InvocationContext.h"
 #include "TarselRuntime/Kernels/BuiltinKernelTable.h"
 #include "TarselRuntime/Program/KernelSymbol.h"
+#include "TarselRuntime/Program/OperandType.h"
 #include "TarselRuntime/Support/KernelError.h"
 
 #include "tests/support/ProgramFileBuilder.h"
@@ -19,12 +23,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace KernelTests {
@@ -41,13 +48,13 @@ struct KernelSymbolProgram {
   std::vector<uint32_t> symbols;
 };
 
-inline KernelSymbolProgram programWithKernelSymbols(std::initializer_list<const char *> names) {
+inline KernelSymbolProgram programWithKernelSymbols(const std::vector<std::string> &names) {
   using namespace TarselTestSupport;
   ProgramFileBuilder b;
   const uint32_t f32 = b.addScalarType(ScalarType::float32);
   const uint32_t anyArray = b.addNDArrayType({.elementType = f32, .shape = {-1}});
   KernelSymbolProgram p;
-  for (const char *name : names)
+  for (const std::string &name : names)
     p.symbols.push_back(b.addSymbol({.kind = SymbolKind::kernel,
                                      .name = name,
                                      .inputTypes = {anyArray},
@@ -56,6 +63,10 @@ inline KernelSymbolProgram programWithKernelSymbols(std::initializer_list<const 
   p.program = std::make_shared<const TarselRuntime::Zulk::Program>(
       TarselRuntimeTests::programFromBuiltFile(b.build()));
   return p;
+}
+
+inline KernelSymbolProgram programWithKernelSymbols(std::initializer_list<const char *> names) {
+  return programWithKernelSymbols(std::vector<std::string>(names.begin(), names.end()));
 }
 
 /// The resolution context of a symbol of `program` in `mode`.
@@ -123,22 +134,138 @@ template <class T> std::vector<T> valuesIn(const std::vector<std::byte> &bytes) 
   return out;
 }
 
-/// The detail message of the KernelError (invalidParameters) of
-/// `kernelName` that `body` throws; "no error" when it throws nothing, and
-/// a text naming the difference for another kernel name, kind or error
-/// type, so that a comparison with the expected message fails.
-template <class Body> std::string kernelRefusal(std::string_view kernelName, Body &&body) {
+/// What `describe` says of the KernelError of `kernelName` that `body`
+/// throws; "no error" when it throws nothing, and a text naming the
+/// difference for another kernel name or error type, so that a comparison
+/// with the expected text fails.
+template <class Body, class Describe>
+std::string kernelErrorText(std::string_view kernelName, Body &&body, Describe &&describe) {
   try {
     body();
   } catch (const TarselRuntime::KernelError &error) {
     if (error.kernelName() != kernelName)
       return "wrong kernel name: " + error.kernelName();
-    const std::string *message = error.invalidParametersMessage();
-    return message ? *message : "not invalidParameters: " + std::string(error.what());
+    return describe(error);
   } catch (const std::exception &error) {
     return std::string("other error: ") + error.what();
   }
   return "no error";
+}
+
+/// The detail message of the KernelError (invalidParameters) of
+/// `kernelName` that `body` throws; "no error" when it throws nothing, and
+/// a text naming the difference for another kernel name, kind or error
+/// type, so that a comparison with the expected message fails.
+template <class Body> std::string kernelRefusal(std::string_view kernelName, Body &&body) {
+  return kernelErrorText(kernelName, std::forward<Body>(body), [](const TarselRuntime::KernelError &error) {
+    const std::string *message = error.invalidParametersMessage();
+    return message ? *message : "not invalidParameters: " + std::string(error.what());
+  });
+}
+
+// --- Calling any op by name ------------------------------------------------------
+
+/// A program holding, for each op name, its value symbol "_MV<op>" and its
+/// type-inference symbol "_MT<op>".
+struct OpProgram {
+  ProgramPointer program;
+  std::map<std::string, uint32_t, std::less<>> valueSymbols;
+  std::map<std::string, uint32_t, std::less<>> typeSymbols;
+
+  uint32_t valueSymbol(std::string_view op) const { return symbolOf(valueSymbols, op); }
+  uint32_t typeSymbol(std::string_view op) const { return symbolOf(typeSymbols, op); }
+
+private:
+  static uint32_t symbolOf(const std::map<std::string, uint32_t, std::less<>> &symbols, std::string_view op) {
+    const auto found = symbols.find(op);
+    if (found == symbols.end())
+      throw std::logic_error("no symbol for " + std::string(op));
+    return found->second;
+  }
+};
+
+inline OpProgram programWithOps(const std::vector<std::string> &ops) {
+  std::vector<std::string> names;
+  for (const std::string &op : ops) {
+    names.push_back("_MV" + op);
+    names.push_back("_MT" + op);
+  }
+  const KernelSymbolProgram built = programWithKernelSymbols(names);
+  OpProgram p{built.program, {}, {}};
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    p.valueSymbols[ops[i]] = built.symbols[2 * i];
+    p.typeSymbols[ops[i]] = built.symbols[2 * i + 1];
+  }
+  return p;
+}
+
+/// Runs the value phase of `op` as the interpreter does, with `inputs` in
+/// registers 0 … and `outputs` in the registers after them.
+inline void callValue(const OpProgram &program, std::string_view op,
+                      const std::vector<TarselRuntime::SharedNDArray> &inputs,
+                      const std::vector<TarselRuntime::SharedNDArray> &outputs, Mode mode) {
+  std::vector<TarselRuntime::Register> bank;
+  std::vector<uint32_t> inputIndices, outputIndices;
+  for (const TarselRuntime::SharedNDArray &array : inputs) {
+    inputIndices.push_back(static_cast<uint32_t>(bank.size()));
+    bank.push_back(arrayRegister(array));
+  }
+  for (const TarselRuntime::SharedNDArray &array : outputs) {
+    outputIndices.push_back(static_cast<uint32_t>(bank.size()));
+    bank.push_back(arrayRegister(array));
+  }
+  const uint32_t symbol = program.valueSymbol(op);
+  invoke(resolved(program.program, symbol, mode), program.program, symbol, bank, inputIndices, outputIndices);
+}
+
+/// What type inference left in the output registers, and the text of its
+/// refusal ("no error" when it succeeded).
+struct TypeInferenceRun {
+  std::string refusal;
+  std::vector<std::optional<TarselRuntime::NDArrayDescriptor>> outputs;
+};
+
+/// Runs the type-inference phase of `op` on the given input registers and
+/// `outputCount` output registers, which start holding a scalar type as a
+/// marker (an output left alone has no array type).
+inline TypeInferenceRun callTypeInference(const OpProgram &program, std::string_view op,
+                                          std::vector<TarselRuntime::Register> inputs, std::size_t outputCount,
+                                          Mode mode) {
+  std::vector<TarselRuntime::Register> bank = std::move(inputs);
+  std::vector<uint32_t> inputIndices, outputIndices;
+  for (uint32_t i = 0; i < bank.size(); ++i)
+    inputIndices.push_back(i);
+  for (std::size_t k = 0; k < outputCount; ++k) {
+    outputIndices.push_back(static_cast<uint32_t>(bank.size()));
+    bank.push_back(TarselRuntime::Operand(TarselRuntime::OperandType::scalar(ScalarType::int32)));
+  }
+  const uint32_t symbol = program.typeSymbol(op);
+  TypeInferenceRun run;
+  run.refusal = kernelRefusal(
+      op, [&] { invoke(resolved(program.program, symbol, mode), program.program, symbol, bank, inputIndices, outputIndices); });
+  for (uint32_t index : outputIndices) {
+    std::optional<TarselRuntime::NDArrayDescriptor> type;
+    if (const auto *operandType = bank[index]->getIf<TarselRuntime::Operand::Kind::type>())
+      if (const TarselRuntime::NDArrayDescriptor *descriptor = (*operandType)->ndArrayDescriptor())
+        type = *descriptor;
+    run.outputs.push_back(std::move(type));
+  }
+  return run;
+}
+
+/// A register holding the type of an array of this scalar type and shape.
+inline TarselRuntime::Register arrayTypeRegister(ScalarType type, std::vector<int64_t> shape) {
+  return TarselRuntime::Operand(
+      TarselRuntime::OperandType::ndArray(TarselRuntime::NDArrayDescriptor(type, std::move(shape))));
+}
+
+/// The full description of the KernelError of `kernelName` that `body`
+/// throws, of either kind ("Kernel tarsel.cos does not support scalar type
+/// int32."); "no error" when it throws nothing, and a text naming the
+/// difference for another kernel name or error type.
+template <class Body> std::string kernelErrorDescription(std::string_view kernelName, Body &&body) {
+  return kernelErrorText(kernelName, std::forward<Body>(body),
+                         [](const TarselRuntime::KernelError &error) { return std::string(error.what()); });
 }
 
 } // namespace KernelTests

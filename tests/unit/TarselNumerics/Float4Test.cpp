@@ -272,6 +272,43 @@ TEST(Float4, RemaindersSquareRootAndRounding) {
   }
 }
 
+// In-place rounding under each of the six rules: the value widened, rounded
+// to an integer in single precision and stored back.
+TEST(Float4, RoundsInPlaceByEveryRule) {
+  using R = FloatingPointRoundingRule;
+  struct Case {
+    R rule;
+    std::uint8_t input;
+    std::uint8_t expected;
+  };
+  const Case cases[] = {
+      {R::toNearestOrEven, 0x1, 0x0},         // 0.5 -> 0
+      {R::toNearestOrEven, 0x3, 0x4},         // 1.5 -> 2
+      {R::toNearestOrEven, 0x9, 0x8},         // -0.5 -> -0
+      {R::toNearestOrAwayFromZero, 0x1, 0x2}, // 0.5 -> 1
+      {R::toNearestOrAwayFromZero, 0x3, 0x4}, // 1.5 -> 2
+      {R::up, 0x1, 0x2},                      // 0.5 -> 1
+      {R::up, 0x9, 0x8},                      // -0.5 -> -0
+      {R::down, 0x9, 0xA},                    // -0.5 -> -1
+      {R::towardZero, 0x3, 0x2},              // 1.5 -> 1
+      {R::towardZero, 0xB, 0xA},              // -1.5 -> -1
+      {R::awayFromZero, 0x1, 0x2},            // 0.5 -> 1
+      {R::awayFromZero, 0x9, 0xA},            // -0.5 -> -1
+  };
+  for (const Case &c : cases) {
+    F4 value = f4(c.input);
+    value.round(c.rule);
+    EXPECT_EQ(value.bitPattern(), c.expected) << hex(c.input) << " rule " << int(c.rule);
+  }
+  // Integers (2, 3, 4, 6 and the signed zeros, 1 too) stay as they are under every rule.
+  for (R rule : {R::toNearestOrAwayFromZero, R::toNearestOrEven, R::up, R::down, R::towardZero, R::awayFromZero})
+    for (std::uint8_t pattern : {0x0, 0x8, 0x2, 0xA, 0x4, 0xC, 0x5, 0xD, 0x6, 0xE, 0x7, 0xF}) {
+      F4 value = f4(pattern);
+      value.round(rule);
+      EXPECT_EQ(value.bitPattern(), pattern) << hex(pattern) << " rule " << int(rule);
+    }
+}
+
 TEST(Float4, IntegersRoundToTheNearestValueAndSaturate) {
   struct Case {
     int value;

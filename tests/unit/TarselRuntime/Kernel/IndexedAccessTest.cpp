@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <ranges>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace TarselRuntime;
@@ -270,6 +272,39 @@ TEST(IndexedAccess, ElementTypeCheck) {
   checkElementTypeMatchesScalarType<int8_t>(ScalarType::int4);
   EXPECT_EQ(refusal([] { checkElementTypeMatchesScalarType<float>(ScalarType::int32); }),
             "Type Float does not match scalar type Int32");
+}
+
+TEST(IndexedAccess, ElementTypeCheckPassesTheWideIntegersForTheirOwnTypesOnly) {
+  checkElementTypeMatchesScalarType<__int128>(ScalarType::int128);
+  checkElementTypeMatchesScalarType<unsigned __int128>(ScalarType::uint128);
+  checkElementTypeMatchesScalarType<unsigned __int128>("tarsel.relu", ScalarType::uint128);
+  struct Case {
+    std::function<void()> check;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {[] { checkElementTypeMatchesScalarType<__int128>(ScalarType::uint128); },
+       "Type Int128 does not match scalar type uint128"},
+      {[] { checkElementTypeMatchesScalarType<unsigned __int128>(ScalarType::int128); },
+       "Type UInt128 does not match scalar type int128"},
+      {[] { checkElementTypeMatchesScalarType<__int128>(ScalarType::int64); },
+       "Type Int128 does not match scalar type Int64"},
+      {[] { checkElementTypeMatchesScalarType<int64_t>(ScalarType::int128); },
+       "Type Int64 does not match scalar type int128"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(refusal(c.check), c.message);
+  // Typed views still refuse them.
+  EXPECT_FALSE(scalarTypeMatches<__int128>(ScalarType::int128));
+}
+
+TEST(IndexedAccess, ElementTypeCheckForAKernelNamesIt) {
+  EXPECT_EQ(TarselRuntimeTests::kernelRefusal(
+                "tarsel.round", [] { checkElementTypeMatchesScalarType<int16_t>("tarsel.round", ScalarType::float16); }),
+            "Type Int16 does not match scalar type Float16");
+  EXPECT_EQ(TarselRuntimeTests::kernelRefusal(
+                "tarsel.abs", [] { checkElementTypeMatchesScalarType<__int128>("tarsel.abs", ScalarType::uint64); }),
+            "Type Int128 does not match scalar type UInt64");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "TarselRuntime/Support/SpanUtils.h"
+#include "TarselNumerics/Complex.h"
 #include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <list>
 #include <ranges>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace TarselRuntime;
@@ -193,6 +196,76 @@ TEST(SpanUtils, MaskBitReadsLeastSignificantFirstAndIsClearPastTheLastWord) {
   for (const Case &c : cases)
     EXPECT_EQ(maskBit(c.words, c.index), c.expected)
         << "index " << c.index << " of " << c.words.size() << " words";
+}
+
+// --- Typed spans over raw bytes ------------------------------------------------
+
+using TarselRuntimeTests::kernelRefusal;
+
+/// A 64-byte block aligned to 16 bytes, so offsets from its start give every
+/// alignment.
+struct alignas(16) AlignedBlock {
+  std::byte bytes[64]{};
+};
+
+TEST(SpanUtils, TypedSpansCountWholeElementsFromTheStart) {
+  AlignedBlock block;
+  const std::span<__int128> wide = typedSpanFromBytes<__int128>(block.bytes, 32, 48);
+  EXPECT_EQ(wide.data(), reinterpret_cast<__int128 *>(block.bytes));
+  EXPECT_EQ(wide.size(), 2u);
+  const std::span<const float> floats = typedSpanFromBytes<float>(static_cast<const std::byte *>(block.bytes + 4), 12, 34);
+  EXPECT_EQ(reinterpret_cast<const std::byte *>(floats.data()), block.bytes + 4);
+  EXPECT_EQ(floats.size(), 3u);
+  // A read-only start gives read-only elements.
+  static_assert(std::is_same_v<decltype(typedSpanFromBytes<float>(std::declval<const std::byte *>(), 0, 34)),
+                               std::span<const float>>);
+  static_assert(std::is_same_v<decltype(typedSpanFromBytes<float>(std::declval<std::byte *>(), 0, 48)),
+                               std::span<float>>);
+  // Nothing to view: an empty span at the start.
+  const std::span<uint16_t> none = typedSpanFromBytes<uint16_t>(block.bytes + 2, 0, 48);
+  EXPECT_EQ(reinterpret_cast<std::byte *>(none.data()), block.bytes + 2);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(SpanUtils, TypedSpansWithoutAStartAreEmptyWhateverTheCount) {
+  for (int64_t byteCount : {0, 16, 64}) {
+    EXPECT_TRUE(typedSpanFromBytes<double>(static_cast<const std::byte *>(nullptr), byteCount, 34).empty());
+    EXPECT_TRUE(typedSpanFromBytes<unsigned __int128>(static_cast<std::byte *>(nullptr), byteCount, 48).empty());
+  }
+}
+
+TEST(SpanUtils, TypedSpansRefuseCountsThatAreNotWholeElementsFirst) {
+  AlignedBlock block;
+  EXPECT_EQ(refusal([&] { typedSpanFromBytes<__int128>(block.bytes, 24, 34); }),
+            "byteCount must be divisible by Element stride (SpanUtils, line 34)");
+  // The count is tested before the alignment.
+  EXPECT_EQ(refusal([&] { typedSpanFromBytes<uint32_t>(block.bytes + 1, 6, 48); }),
+            "byteCount must be divisible by Element stride (SpanUtils, line 48)");
+  EXPECT_EQ(refusal([&] { typedSpanFromBytes<uint16_t>(block.bytes, -2, 48); }),
+            "byteCount must be divisible by Element stride (SpanUtils, line 48)");
+}
+
+TEST(SpanUtils, TypedSpansNeedTheAlignmentOfTheirElement) {
+  AlignedBlock block;
+  // Complex parts set the alignment: 8 bytes for double parts, while the
+  // 128-bit integers need 16.
+  using ComplexDouble = TarselNumerics::Complex<double>;
+  EXPECT_EQ(typedSpanFromBytes<ComplexDouble>(block.bytes + 8, 32, 34).size(), 2u);
+  EXPECT_EQ(refusal([&] { typedSpanFromBytes<__int128>(block.bytes + 8, 32, 34); }),
+            "Element start must be aligned to 16 bytes (SpanUtils, line 34)");
+  EXPECT_EQ(typedSpanFromBytes<TarselNumerics::Complex<_Float16>>(block.bytes + 2, 8, 48).size(), 2u);
+  EXPECT_EQ(refusal([&] { typedSpanFromBytes<double>(block.bytes + 4, 16, 48); }),
+            "Element start must be aligned to 8 bytes (SpanUtils, line 48)");
+}
+
+TEST(SpanUtils, TypedSpansForAKernelRefuseWithAKernelError) {
+  AlignedBlock block;
+  EXPECT_EQ(kernelRefusal("tarsel.abs", [&] { typedSpanFromBytes<int64_t>("tarsel.abs", block.bytes, 12, 48); }),
+            "byteCount must be divisible by Element stride (SpanUtils, line 48)");
+  EXPECT_EQ(kernelRefusal("tarsel.abs",
+                          [&] { typedSpanFromBytes<float>("tarsel.abs", static_cast<const std::byte *>(block.bytes + 2), 8, 34); }),
+            "Element start must be aligned to 4 bytes (SpanUtils, line 34)");
+  EXPECT_EQ(typedSpanFromBytes<float>("tarsel.abs", block.bytes, 8, 48).size(), 2u);
 }
 
 } // namespace
