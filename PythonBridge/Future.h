@@ -1,8 +1,10 @@
 #pragma once
 // Future: an asyncio future of the calling thread's running loop that native
-// work completes from any thread. Completion is posted to the loop with
-// call_soon_threadsafe and applied on the loop's thread only if the future
-// is still pending; a closed loop or a cancelled future makes it a no-op.
+// work completes from any thread. From another thread, completion is posted
+// to the loop with one call_soon_threadsafe (one wake-up of the loop) and
+// applied on the loop's thread only if the future is still pending; a closed
+// loop or a cancelled future makes it a no-op. The loop's own thread may
+// complete the future at once instead.
 
 #include "PythonBridge/PythonError.h"
 #include "PythonBridge/PythonObject.h"
@@ -21,6 +23,12 @@ public:
   void fulfill(const PythonObject &value) const;
   /// Fails the future with the error's exception type and message.
   void fail(const PythonError &error) const;
+
+  /// The same, applied at once rather than posted: only on the loop's
+  /// thread while the loop runs, holding the lock (as in the call that made
+  /// the future). A future that is done already is left alone.
+  void fulfillNow(const PythonObject &value) const;
+  void failNow(const PythonError &error) const;
 
   const PythonObject &object() const { return future_; }
   const PythonObject &loop() const { return loop_; }

@@ -10,12 +10,14 @@
 #include "TarselRuntime/Support/Executor.h"
 #include "TarselRuntime/Support/TarselError.h"
 
+#include <chrono>
 #include <exception>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace TarselPython {
@@ -47,17 +49,24 @@ namespace {
 
 using WrapperMap = std::map<std::string, std::shared_ptr<NDArrayWrapper>>;
 
-/// Everything one call hands to its background task.
+/// Everything one call hands to the run, in place or on the executor.
 struct PendingCall {
   TarselRuntime::InferenceFunction function;
-  /// Handles on the input arrays: the views in `inputs` do not own their
-  /// storage, and Python may drop the _NDArray objects as soon as the call
-  /// has returned.
+  /// Handles on the input and state arrays: the views in `inputs` and
+  /// `stateViews` do not own their storage, and Python may drop the
+  /// _NDArray objects as soon as the call has returned.
   std::vector<NDArray> inputArrays;
+  std::vector<NDArray> stateArrays;
   TarselRuntime::InferenceFunctionInputs inputs;
-  WrapperMap states;
+  TarselRuntime::InferenceFunctionMutableViews stateViews;
+  /// The elements of the inputs and states together, which the choice of
+  /// where to run compares with earlier runs.
+  int64_t elementCount = 0;
   Future future;
 };
+
+using CallResults = std::vector<std::pair<std::string, NDArray>>;
+using CallOutcome = std::variant<CallResults, PythonError>;
 
 /// The _NDArray wrapper of a value: none for an object that is not a box,
 /// an empty pointer inside for a box of another type.
@@ -85,60 +94,61 @@ void forEachEntry(const PythonDictionary &dictionary, const char *argumentName, 
   }
 }
 
-/// The task body: runs the call and completes its future.
-void runCall(const std::shared_ptr<PendingCall> &call) {
-  try {
-    // Make each state's storage unique and take its writable view under the
-    // interpreter lock: Python reads the same wrapper (buffer export,
-    // properties) only while holding the lock, so it never sees the array
-    // half exchanged. The run then writes the unique storage without it.
-    TarselRuntime::InferenceFunctionMutableViews stateViews;
-    std::vector<NDArray> stateArrays;
-    const bool entered = withLiveInterpreter([&] {
-      for (auto &[name, wrapper] : call->states) {
-        stateViews.insert(wrapper->ndArray.mutableRawView(), name);
-        stateArrays.push_back(wrapper->ndArray);
+/// Runs the call and converts its outputs, without the interpreter lock,
+/// and adds its duration to the function's run summary.
+CallOutcome runCall(PendingCall &call) {
+  const auto start = std::chrono::steady_clock::now();
+  CallOutcome outcome = [&]() -> CallOutcome {
+    try {
+      TarselRuntime::InferenceFunctionOutputs outputs = call.function.run(
+          call.inputs, std::move(call.stateViews), TarselRuntime::InferenceFunctionMutableViews());
+      call.stateArrays.clear();
+
+      CallResults results;
+      for (const std::string &name : outputs.names()) {
+        std::optional<TarselRuntime::InferenceValue> value = outputs.remove(name);
+        const TarselRuntime::InferenceValue::Descriptor *descriptor =
+            call.function.descriptor().outputDescriptor(name);
+        if (descriptor && descriptor->kind() == TarselRuntime::InferenceValue::Kind::image)
+          throw PythonError::runtime("Image outputs are not supported.");
+        std::optional<NDArray> array = value ? std::move(*value).takeTensor() : std::nullopt;
+        if (!array)
+          throw PythonError::runtime("Expected NDArray output for '" + name + "' but got nil tensor.");
+        results.emplace_back(name, std::move(*array));
       }
-    });
-    if (!entered)
-      return; // the interpreter is shutting down: nobody awaits the future
-
-    TarselRuntime::InferenceFunctionOutputs outputs =
-        call->function.run(call->inputs, std::move(stateViews), TarselRuntime::InferenceFunctionMutableViews());
-    stateArrays.clear();
-
-    std::vector<std::pair<std::string, NDArray>> results;
-    for (const std::string &name : outputs.names()) {
-      std::optional<TarselRuntime::InferenceValue> value = outputs.remove(name);
-      const TarselRuntime::InferenceValue::Descriptor *descriptor =
-          call->function.descriptor().outputDescriptor(name);
-      if (descriptor && descriptor->kind() == TarselRuntime::InferenceValue::Kind::image)
-        throw PythonError::runtime("Image outputs are not supported.");
-      std::optional<NDArray> array = value ? std::move(*value).takeTensor() : std::nullopt;
-      if (!array)
-        throw PythonError::runtime("Expected NDArray output for '" + name + "' but got nil tensor.");
-      results.emplace_back(name, std::move(*array));
+      return results;
+    } catch (...) {
+      return pythonErrorOf(std::current_exception());
     }
+  }();
+  call.function.runDurations().record(std::chrono::steady_clock::now() - start, call.elementCount);
+  return outcome;
+}
 
-    std::optional<PythonObject> dictionary;
-    std::optional<PythonError> conversionError;
-    withLiveInterpreter([&] {
-      try {
-        PythonDictionary result;
-        for (auto &[name, array] : results)
-          result.set(name, toPython(PythonNDArray{std::make_shared<NDArrayWrapper>(std::move(array))}));
-        dictionary = result.pythonObject();
-      } catch (...) {
-        conversionError = pythonErrorOf(std::current_exception());
-      }
-    });
-    if (conversionError)
-      call->future.fail(*conversionError);
-    else if (dictionary)
-      call->future.fulfill(*dictionary);
-  } catch (...) {
-    call->future.fail(pythonErrorOf(std::current_exception()));
+/// Completes the call's future with the outcome, holding the interpreter
+/// lock: at once on the loop's thread (`now`), else posted to the loop.
+void completeCall(const PendingCall &call, CallOutcome outcome, bool now) {
+  std::optional<PythonError> error;
+  if (auto *failure = std::get_if<PythonError>(&outcome))
+    error = *failure;
+  else {
+    try {
+      PythonDictionary result;
+      for (auto &[name, array] : std::get<CallResults>(outcome))
+        result.set(name, toPython(PythonNDArray{std::make_shared<NDArrayWrapper>(std::move(array))}));
+      if (now)
+        call.future.fulfillNow(result.pythonObject());
+      else
+        call.future.fulfill(result.pythonObject());
+      return;
+    } catch (...) {
+      error = pythonErrorOf(std::current_exception());
+    }
   }
+  if (now)
+    call.future.failNow(*error);
+  else
+    call.future.fail(*error);
 }
 
 PythonObject callBody(const PythonInferenceFunction &function, Py_ssize_t positionalCount,
@@ -183,20 +193,56 @@ PythonObject callBody(const PythonInferenceFunction &function, Py_ssize_t positi
     stateMap[name] = *wrapper;
   });
 
-  // The views are taken from handles that the task keeps until it ends.
-  std::vector<NDArray> inputArrays;
-  inputArrays.reserve(inputMap.size());
-  for (const auto &entry : inputMap)
-    inputArrays.push_back(entry.second->ndArray);
-  TarselRuntime::InferenceFunctionInputs inputs;
-  std::size_t index = 0;
-  for (const auto &entry : inputMap)
-    inputs.insert(inputArrays[index++].rawView(), entry.first);
-
-  auto call = std::make_shared<PendingCall>(PendingCall{function.inner, std::move(inputArrays), std::move(inputs),
-                                                        std::move(stateMap), Future()});
+  // The views are taken from handles that the call keeps until it ends.
+  auto call = std::make_shared<PendingCall>(PendingCall{function.inner, {}, {}, {}, {}, 0, Future()});
+  call->inputArrays.reserve(inputMap.size());
+  for (const auto &entry : inputMap) {
+    call->inputArrays.push_back(entry.second->ndArray);
+    call->inputs.insert(call->inputArrays.back().rawView(), entry.first);
+    call->elementCount += call->inputArrays.back().scalarCount();
+  }
+  // Each state's storage is made unique and its writable view taken here,
+  // under the interpreter lock: Python reads the same wrapper (buffer
+  // export, properties) only while holding the lock, so it never sees the
+  // array half exchanged. The run then writes the unique storage without it.
+  call->stateArrays.reserve(stateMap.size());
+  for (auto &[name, wrapper] : stateMap) {
+    call->stateViews.insert(wrapper->ndArray.mutableRawView(), name);
+    call->stateArrays.push_back(wrapper->ndArray);
+    call->elementCount += wrapper->ndArray.scalarCount();
+  }
   PythonObject result = call->future.object();
-  TarselRuntime::post([call] { runCall(call); });
+
+  // A function whose runs have been short runs here, with the lock released
+  // for the run: handing the call to a worker and the result back to the
+  // loop would cost more than the run. Its future is complete on return.
+  if (function.inner.runDurations().expectsShortRun(call->elementCount)) {
+    std::optional<CallOutcome> outcome;
+    std::exception_ptr failure;
+    Py_BEGIN_ALLOW_THREADS
+    try {
+      outcome.emplace(runCall(*call));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    Py_END_ALLOW_THREADS
+    if (!outcome)
+      outcome.emplace(pythonErrorOf(failure));
+    completeCall(*call, std::move(*outcome), true);
+    return result;
+  }
+
+  TarselRuntime::post([call = std::move(call)]() mutable {
+    CallOutcome outcome = runCall(*call);
+    // One entry into the interpreter builds the result and posts it; the
+    // call's Python handles are dropped while the lock is held. A gate that
+    // refuses the entry means the interpreter is shutting down and nobody
+    // awaits the future.
+    withLiveInterpreter([&] {
+      completeCall(*call, std::move(outcome), false);
+      call.reset();
+    });
+  });
   return result;
 }
 

@@ -125,7 +125,8 @@ void IOResolver::resolveOutputs() {
     if (options_.forbidImplicitIOAllocations)
       throw TarselError::missingValue(name);
     if (isStatic(declared)) {
-      outputOperands_[k] = allocate(declared).takeOperand();
+      outputOperands_[k] = state_.allocateResult(k, declared, options_.requireContiguousRuntimeAllocatedNDArrays,
+                                                 options_.ndArrayPool);
       continue;
     }
     const InferenceValue::Descriptor merged = mergeInferredDescriptor(inferredOutputDescriptor(k), declared);

@@ -10,7 +10,7 @@ InferenceFunction::InferenceFunction(std::shared_ptr<const Executable> executabl
                              : throw std::invalid_argument("An inference function needs an executable.")),
       statePool_(std::make_shared<FunctionStatePool>(std::move(executable), std::move(resolver),
                                                      std::move(dependencies), descriptor_)),
-      ndArrayPool_(NDArrayPool::make()) {}
+      ndArrayPool_(NDArrayPool::make()), runDurations_(std::make_shared<RunDurations>()) {}
 
 InferenceFunctionState::CallResult InferenceFunction::bindAndRun(const InferenceFunctionInputs &inputs,
                                                                  InferenceFunctionMutableViews states,

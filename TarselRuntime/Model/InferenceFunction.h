@@ -1,8 +1,9 @@
 #pragma once
-// A loaded inference function: its descriptor, the pool of its states and
-// the array pool that outputs without a caller view are allocated from.
-// Copies share both pools and may run calls from any number of threads at
-// once; each call takes its own state.
+// A loaded inference function: its descriptor, the pool of its states, the
+// array pool that outputs without a caller view are allocated from, and the
+// summary of how long its runs take. Copies share the pools and the summary
+// and may run calls from any number of threads at once; each call takes its
+// own state.
 
 #include "TarselRuntime/Arrays/NDArray.h"
 #include "TarselRuntime/Arrays/NDArrayPool.h"
@@ -15,6 +16,7 @@
 #include "TarselRuntime/Model/InferenceFunctionDescriptor.h"
 #include "TarselRuntime/Model/InferenceFunctionState.h"
 #include "TarselRuntime/Model/NamedInputs.h"
+#include "TarselRuntime/Model/RunDurations.h"
 
 #include <map>
 #include <memory>
@@ -36,6 +38,8 @@ public:
   const InferenceFunctionDescriptor &descriptor() const noexcept { return descriptor_; }
   const std::shared_ptr<FunctionStatePool> &statePool() const noexcept { return statePool_; }
   const std::shared_ptr<NDArrayPool> &ndArrayPool() const noexcept { return ndArrayPool_; }
+  /// Filled by callers that choose where to run a call from its length.
+  RunDurations &runDurations() const noexcept { return *runDurations_; }
 
   /// One call on the calling thread: takes a state, binds the named inputs,
   /// state views and output views, runs, gives the state back and returns
@@ -77,6 +81,7 @@ private:
   InferenceFunctionDescriptor descriptor_;
   std::shared_ptr<FunctionStatePool> statePool_;
   std::shared_ptr<NDArrayPool> ndArrayPool_;
+  std::shared_ptr<RunDurations> runDurations_;
 };
 
 } // namespace TarselRuntime

@@ -130,6 +130,24 @@ BoundInferenceFunction InferenceFunctionState::bindValues(const InferenceValuePr
             resolver.options());
 }
 
+Operand InferenceFunctionState::allocateResult(std::size_t output, const InferenceValue::Descriptor &type,
+                                               bool contiguous, const std::shared_ptr<NDArrayPool> &pool) {
+  const NDArrayDescriptor *array = type.ndArray();
+  if (!array || !contiguous || !pool)
+    return InferenceValue::allocate(type, contiguous, pool).takeOperand();
+  if (resultLayouts_.size() <= output)
+    resultLayouts_.resize(descriptor_.fullOutputNames().size() > output ? descriptor_.fullOutputNames().size()
+                                                                       : output + 1);
+  std::optional<ResultLayout> &cached = resultLayouts_[output];
+  if (!cached) {
+    NDArrayDescriptor dense = *array;
+    dense.setAlignments({});
+    cached.emplace(ResultLayout{NDArrayLayout(dense), dense.minimumByteCount()});
+  }
+  NDArraySharedStorage storage(pool->allocate(cached->byteCount, array->scalarType()), 0);
+  return InferenceValue(SharedNDArray(std::move(storage), cached->layout)).takeOperand();
+}
+
 InferenceFunctionState::CallResult
 InferenceFunctionState::bindAndRun(const InferenceFunctionInputs &inputs, InferenceFunctionMutableViews states,
                                    InferenceFunctionMutableViews outputViews, InferenceOptions options,

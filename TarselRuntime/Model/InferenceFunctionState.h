@@ -8,6 +8,8 @@
 // running call, or inside a bound function. Dropping it releases its fields
 // and does not give it back to any pool.
 
+#include "TarselRuntime/Arrays/NDArrayLayout.h"
+#include "TarselRuntime/Arrays/NDArrayPool.h"
 #include "TarselRuntime/Execution/Executable.h"
 #include "TarselRuntime/Execution/ExecutableState.h"
 #include "TarselRuntime/Kernel/InferenceValue.h"
@@ -101,6 +103,12 @@ public:
                         InferenceFunctionMutableViews outputViews, InferenceOptions options,
                         std::shared_ptr<ComputeStream> computeStream);
 
+  /// A new value for the result at `output` of the static type `type`, as
+  /// InferenceValue::allocate makes it. A dense array from `pool` takes the
+  /// layout this state worked out for that result on its first call.
+  Operand allocateResult(std::size_t output, const InferenceValue::Descriptor &type, bool contiguous,
+                         const std::shared_ptr<NDArrayPool> &pool);
+
 private:
   /// Runs reshape with `values` as the inputs when `types` differs from the
   /// cached types; stores `types` after success.
@@ -112,6 +120,12 @@ private:
   std::shared_ptr<ComputeStream> cachedComputeStream_;
   InferenceFunctionDescriptor descriptor_;
   std::vector<std::optional<OperandType>> currentOperandTypes_;
+  /// Per result: the dense layout and byte count of its static type.
+  struct ResultLayout {
+    NDArrayLayout layout;
+    int64_t byteCount;
+  };
+  std::vector<std::optional<ResultLayout>> resultLayouts_;
 };
 
 } // namespace TarselRuntime

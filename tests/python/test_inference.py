@@ -42,6 +42,26 @@ def values_of(array):
     return list(struct.unpack(f"{len(data) // struct.calcsize(code)}{code}", data))
 
 
+def phase_recorder():
+    """A list and the profiler's begin and end callbacks that append
+    (kind, interval identifier, thread identifier) to it."""
+    events = []
+    lock = threading.Lock()
+    counter = iter(range(1, 1 << 30))
+
+    def begin(event):
+        with lock:
+            identifier = next(counter)
+            events.append(("begin", identifier, threading.get_ident()))
+        return identifier
+
+    def end(event, identifier):
+        with lock:
+            events.append(("end", identifier, threading.get_ident()))
+
+    return events, begin, end
+
+
 class ExampleModel(unittest.TestCase):
     def setUp(self):
         self.directory = tempfile.TemporaryDirectory()
@@ -114,19 +134,7 @@ class CallTests(ExampleModel):
             self.assertEqual(values_of(state), as_float32(x))
 
     def test_profiler_receives_phase_intervals_from_workers(self):
-        events = []
-        lock = threading.Lock()
-        counter = iter(range(1, 1 << 30))
-
-        def begin(event):
-            with lock:
-                identifier = next(counter)
-                events.append(("begin", identifier, threading.get_ident()))
-            return identifier
-
-        def end(event, identifier):
-            with lock:
-                events.append(("end", identifier, threading.get_ident()))
+        events, begin, end = phase_recorder()
 
         function = self.model.load_function("main", profiler=Profiler(None, begin, end))
         # Loading reports its own interval; the load waits for it unlocked.

@@ -30,6 +30,7 @@
 #include "TarselRuntime/Program/ZulkProgram.h"
 #include "_tarsel_runtime/CompileIdentifiers.h"
 #include "_tarsel_runtime/ImageDescriptor.h"
+#include "_tarsel_runtime/InferenceFunction.h"
 #include "_tarsel_runtime/InferenceFunctionDescriptor.h"
 #include "_tarsel_runtime/IntermediateLogger.h"
 #include "_tarsel_runtime/LogEvent.h"
@@ -39,6 +40,7 @@
 #include "tests/support/ProgramFileBuilder.h"
 #include "tools/make-example-program/ExampleProgram.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -667,6 +669,44 @@ PyObject *writeExampleProgram(PyObject *, PyObject *args, PyObject *kwargs) {
   });
 }
 
+// time_native_runs(path, count) -> seconds: the wall time of `count` calls
+// of InferenceFunction::run of the function `main` of the program at `path`
+// from C++ (float32 [2, 3] input `x` and state `s`, as in the example
+// program), after one call that is not timed. For the benchmark scripts.
+PyObject *timeNativeRuns(PyObject *, PyObject *args, PyObject *kwargs) {
+  return guarded([&] {
+    ArgumentParser parser("time_native_runs()", args, kwargs);
+    const std::string path = parser.parseMixed<std::string>("path");
+    const int64_t count = parser.parseMixed<int64_t>("count");
+    using namespace TarselRuntime;
+    std::chrono::duration<double> elapsed{};
+    std::exception_ptr failure;
+    Py_BEGIN_ALLOW_THREADS
+    try {
+      const InferenceFunction function = AIModel(path).loadFunction("main").value();
+      NDArray x(DimensionArray{2, 3}, ScalarType::float32), s(DimensionArray{2, 3}, ScalarType::float32);
+      InferenceFunctionInputs inputs;
+      inputs.insert(x.rawView(), "x");
+      auto runOnce = [&] {
+        InferenceFunctionMutableViews states;
+        states.insert(s.mutableRawView(), "s");
+        return function.run(inputs, std::move(states));
+      };
+      (void)runOnce();
+      const auto start = std::chrono::steady_clock::now();
+      for (int64_t i = 0; i < count; ++i)
+        (void)runOnce();
+      elapsed = std::chrono::steady_clock::now() - start;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    Py_END_ALLOW_THREADS
+    if (failure)
+      throw pythonErrorOf(failure);
+    return PythonObject(elapsed.count()).pointerIncreasingReferenceCount();
+  });
+}
+
 /// The scalar type named `name`; ValueError for an unknown name.
 TarselNumerics::ScalarType scalarTypeNamed(const std::string &name) {
   for (auto scalarType : TarselNumerics::allScalarTypes)
@@ -785,6 +825,7 @@ PyMethodDef methods[] = {
     {"log_kernel_operands", &logKernelOperands, METH_VARARGS, nullptr},
     {"report_event_here", &reportEventHere, METH_VARARGS, nullptr},
     methodWithKeywords("write_example_program", &writeExampleProgram),
+    methodWithKeywords("time_native_runs", &timeNativeRuns),
     methodWithKeywords("write_cast_program", &writeCastProgram),
     methodWithKeywords("run_with_declared_layouts", &runWithDeclaredLayouts),
     {nullptr, nullptr, 0, nullptr}};
