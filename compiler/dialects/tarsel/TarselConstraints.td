@@ -116,6 +116,9 @@ def Tarsel_AnyTensor
                        Tarsel_IntegerElements, Tarsel_ComplexElements,
                        Tarsel_Bool, Tarsel_NarrowIntElements,
                        Tarsel_MicroscaleElements]>;
+def Tarsel_FloatIntComplexTensor
+    : Tarsel_TensorOf<[Tarsel_FloatElements, Tarsel_IntegerElements,
+                       Tarsel_ComplexElements]>;
 def Tarsel_ComplexTensor : Tarsel_TensorOf<[Tarsel_ComplexElements]>;
 def Tarsel_BoolTensor : Tarsel_TensorOf<[Tarsel_Bool]>;
 def Tarsel_IntegerBoolTensor
@@ -274,5 +277,13 @@ class Tarsel_ResultComponentMatchesInput<
     : PredOpTrait<message,
                   CPred<"::mlir::tarsel::resultComponentMatchesOperand(&$_op, " # result # ", "
                         # operand # ")">>;
+
+// The operands of a batch matmul: each of rank >= 2, the inner dimensions
+// agree, and the batch dimensions agree (`broadcast` = 0) or broadcast
+// against each other (`broadcast` = 1).
+class Tarsel_BatchMatmulOperandsAgree<bit broadcast>
+    : PredOpTrait<"number of dims >=2 and last dim of operand 0 equals second last dim of operand 1",
+                  CPred<"::mlir::tarsel::batchMatmulOperandsAgree(&$_op, "
+                        # !if(broadcast, "true", "false") # ")">>;
 
 #endif // TARSEL_TARSEL_CONSTRAINTS_TD

@@ -130,4 +130,20 @@ class Tarsel_FunctionalFormOp<string mnemonic, TypeConstraint inputType,
 // Traits of the plain elementwise ops, after any interface of their own.
 defvar Tarsel_PureElementwise = [Pure, Elementwise, SameOperandsAndResultShape];
 
+// The `refineReturnTypes` of an op with Tarsel_OwnTypeInference that refines
+// with `refineWithInferredTypes`; for its `extraClassDefinition`.
+defvar Tarsel_InferredTypeRefinement = [{
+  ::llvm::LogicalResult $cppClass::refineReturnTypes(
+      ::mlir::MLIRContext *context, ::std::optional<::mlir::Location> location,
+      ::mlir::ValueRange operands, ::mlir::DictionaryAttr attributes,
+      ::mlir::OpaqueProperties properties, ::mlir::RegionRange regions,
+      ::llvm::SmallVectorImpl<::mlir::Type> &returnTypes) {
+    return ::mlir::tarsel::refineWithInferredTypes(
+        returnTypes, [&](::llvm::SmallVectorImpl<::mlir::Type> &inferred) {
+          return inferReturnTypes(context, location, operands, attributes,
+                                  properties, regions, inferred);
+        });
+  }
+}];
+
 #endif // TARSEL_TARSEL_OP_BASE_TD

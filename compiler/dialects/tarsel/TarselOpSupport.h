@@ -65,6 +65,54 @@ bool operandsHaveSameShape(Operation *op, ArrayRef<unsigned> indices);
 bool resultComponentMatchesOperand(Operation *op, unsigned resultIndex,
                                    unsigned operandIndex);
 
+/// The same-shape rule of the plain two-operand ops: at each position of
+/// `lhs`'s shape its extent, or `rhs`'s where `lhs`'s is dynamic; the element
+/// type `elementType`, or `lhs`'s when null; no encoding. An unranked `lhs`
+/// gives an unranked result, and an `rhs` of another rank is not read.
+void inferSameShapeBinaryResultType(ValueRange operands,
+                                    SmallVectorImpl<Type> &inferred,
+                                    Type elementType = {});
+
+/// The broadcast rule of the implicitly broadcasting ops: the broadcast of
+/// the two shapes with `elementType` (or `lhs`'s), unranked when either
+/// operand is. Fails, reporting "Expected inputs to have broadcastable
+/// shapes." when a location is given, when the shapes do not broadcast.
+LogicalResult inferBroadcastBinaryResultType(std::optional<Location> location,
+                                             ValueRange operands,
+                                             SmallVectorImpl<Type> &inferred,
+                                             Type elementType = {});
+
+/// The `inferReturnTypes` of the two-operand elementwise ops: exactly two
+/// operands ("expected exactly 2 operands"), then the broadcast or the
+/// same-shape rule.
+LogicalResult inferBinaryResultType(std::optional<Location> location,
+                                    ValueRange operands,
+                                    SmallVectorImpl<Type> &inferred,
+                                    bool broadcast, Type elementType = {});
+
+/// The result of a batch matmul of `x` and `y`: batch extents that agree
+/// (or, with `broadcast`, broadcast), then M and N.
+LogicalResult inferBatchMatmulResultType(std::optional<Location> location,
+                                         ValueRange operands,
+                                         SmallVectorImpl<Type> &inferred,
+                                         bool broadcast);
+
+/// The result of a select: `a`'s type, or with `broadcast` the broadcast of
+/// the three shapes with `a`'s element type.
+LogicalResult inferWhereResultType(std::optional<Location> location,
+                                   ValueRange operands,
+                                   SmallVectorImpl<Type> &inferred,
+                                   bool broadcast);
+
+/// True unless two ranked operands of a batch matmul disagree: ranks below
+/// 2, inner extents that differ, or batch extents that differ (that do not
+/// broadcast, with `broadcast`).
+bool batchMatmulOperandsAgree(Operation *op, bool broadcast);
+
+/// Fails with "operation is not defined for boolean inputs" when `lhs` has
+/// i1 elements.
+LogicalResult verifyNotBooleanInputs(Operation *op);
+
 /// Canonicalization patterns that several ops share (the cleanup of
 /// transposes, reshapes and casts). The ops these patterns rewrite are not
 /// part of the dialect yet, so nothing is added for now.

@@ -431,34 +431,75 @@ constexpr unsigned kComplexPart = kPure | kSameShape | kInferType | kTensorResul
 constexpr unsigned kActivation = kPure | kElementwise | kSameShape | kInferType |
                                  kDecomposable | kComplexDecomposition | kRankedResult;
 
+constexpr unsigned kBinary = kPure | kElementwise | kSameShape | kInferType | kTensorResult;
+constexpr unsigned kLogical = kBinary | kCommutative | kKernelTypeInference;
+constexpr unsigned kBroadcasting = kPure | kDecomposable | kInferType | kTensorResult;
+
 /// One row per op of the dialect, in registration order; each op family adds
 /// the rows of its ops.
 const TraitRow kTraitRows[] = {
     {"tarsel.abs", kUnaryMath},
     {"tarsel.acos", kUnaryMath},
     {"tarsel.acosh", kUnaryMath},
+    {"tarsel.add", kBinary | kCommutative | kComplexDecomposition},
+    {"tarsel.and", kLogical},
     {"tarsel.asin", kUnaryMath},
     {"tarsel.asinh", kUnaryMath},
     {"tarsel.atan", kUnaryMath},
     {"tarsel.atanh", kUnaryMath},
+    {"tarsel.batch_matmul", kPure | kInferType | kComplexDecomposition | kTensorResult},
+    {"tarsel.bitwise_and", kBinary | kCommutative},
+    {"tarsel.bitwise_or", kBinary | kCommutative},
+    {"tarsel.bitwise_xor", kBinary | kCommutative},
     {"tarsel.broadcast_in_dims", kPure | kInferType | kKernelTypeInference | kTensorResult},
     {"tarsel.broadcast_shapes", kPure | kKernelTypeInference | kRankedResult},
     {"tarsel.broadcast_to", kPure | kInferType | kTensorResult},
+    {"tarsel.decomposable.broadcasting_add", kBroadcasting | kCommutative | kComplexDecomposition},
+    {"tarsel.decomposable.broadcasting_and", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_batch_matmul", kBroadcasting | kComplexDecomposition},
+    {"tarsel.decomposable.broadcasting_bitwise_and", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_bitwise_or", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_bitwise_xor", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_divide", kBroadcasting | kComplexDecomposition},
+    {"tarsel.decomposable.broadcasting_equal", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_floor_divide", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_greater", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_maximum", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_minimum", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_modulo", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_mul", kBroadcasting | kCommutative | kComplexDecomposition},
+    {"tarsel.decomposable.broadcasting_not_equal", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_or", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_pow", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_sub", kBroadcasting | kComplexDecomposition},
+    {"tarsel.decomposable.broadcasting_where", kBroadcasting},
+    {"tarsel.decomposable.broadcasting_xor", kBroadcasting},
     {"tarsel.cast", kPure | kInferShapedType | kComplexDecomposition | kTensorResult},
     {"tarsel.concat", kPure | kInferType | kTensorResult},
     {"tarsel.constant", kPure | kConstantLike | kHashable | kInferType | kBytecode},
     {"tarsel.cos", kComplexUnaryMath},
     {"tarsel.cosh", kComplexUnaryMath},
     {"tarsel.create_complex", kComplexPart},
+    {"tarsel.divide", kBinary},
+    {"tarsel.equal", kBinary | kComplexDecomposition},
     {"tarsel.erf", kUnaryMath},
     {"tarsel.exp", kComplexUnaryMath},
     {"tarsel.expand_dims", kPure | kInferType | kTensorResult},
+    {"tarsel.floor_divide", kBinary},
     {"tarsel.gelu", kPure | kInferType | kBytecode | kTensorResult},
     {"tarsel.get_shape", kPure | kInferType | kRankedResult},
+    {"tarsel.greater", kBinary},
     {"tarsel.imaginary_part", kComplexPart},
     {"tarsel.log", kComplexUnaryMath},
+    {"tarsel.maximum", kBinary | kCommutative},
+    {"tarsel.minimum", kBinary | kCommutative},
+    {"tarsel.modulo", kBinary},
+    {"tarsel.mul", kBinary | kCommutative | kComplexDecomposition},
+    {"tarsel.not_equal", kBinary | kComplexDecomposition},
     {"tarsel.not", kPure | kElementwise | kSameType | kInferType | kKernelTypeInference |
                        kTensorResult},
+    {"tarsel.or", kLogical},
+    {"tarsel.pow", kBinary | kComplexDecomposition},
     {"tarsel.relu", kPure | kElementwise | kSameShape | kInferType | kDecomposable |
                         kTensorResult},
     {"tarsel.real_part", kComplexPart},
@@ -470,8 +511,11 @@ const TraitRow kTraitRows[] = {
     {"tarsel.sin", kComplexUnaryMath},
     {"tarsel.sinh", kComplexUnaryMath},
     {"tarsel.sqrt", kUnaryMath},
+    {"tarsel.sub", kBinary},
     {"tarsel.tan", kComplexUnaryMath},
     {"tarsel.tanh", kUnaryMath},
+    {"tarsel.where", kPure | kInferType | kTensorResult},
+    {"tarsel.xor", kLogical},
 };
 
 TEST_F(OpsTest, TraitsFollowTheRegistrationTables) {
