@@ -10,6 +10,10 @@
 
 namespace TarselRuntime {
 
+/// The most bytes one array may take: the 48-bit virtual address space of
+/// 64-bit processors (256 TiB). Larger sizes come from damaged input.
+constexpr int64_t maximumArrayByteCount = int64_t{1} << 48;
+
 [[noreturn]] inline void throwSizeOverflow() {
   throw TarselError::invalidValue("Array size computation overflows 64-bit integers.");
 }
