@@ -58,7 +58,11 @@ inline int64_t ceilDiv(int64_t a, int64_t b) {
 }
 
 /// Bytes that hold `elements` packed elements of `bitCount` bits each.
+/// Whole-byte elements are counted in bytes, so that only a byte count that
+/// does not fit is an overflow.
 inline int64_t packedByteCount(int64_t elements, int64_t bitCount) {
+  if (bitCount % 8 == 0)
+    return checkedMul(elements, bitCount / 8);
   return ceilDiv(checkedMul(elements, bitCount), 8);
 }
 

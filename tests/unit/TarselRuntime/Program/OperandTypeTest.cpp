@@ -335,7 +335,8 @@ TEST(OperandTypeTest, StaticSizesBeyondTheAddressSpaceAreRefused) {
   const std::string beyond = ", more than the 281474976710656 bytes of the address space.";
   const std::string overflow = "is invalid: Array size computation overflows 64-bit integers.";
   const Case cases[] = {
-      {ScalarType::float32, {k40, k20}, {}, overflow},
+      {ScalarType::float32, {k40, k20}, {},
+       "needs 4611686018427387904 bytes for shape [1099511627776, 1048576]" + beyond},
       {ScalarType::float32, {k40 >> 10, k20}, {},
        "needs 4503599627370496 bytes for shape [1073741824, 1048576]" + beyond},
       {ScalarType::uint8, {k48}, {}, ""},
