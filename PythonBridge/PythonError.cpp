@@ -1,5 +1,8 @@
 #include "PythonBridge/PythonError.h"
 
+#include <atomic>
+#include <new>
+
 namespace PythonBridge {
 
 const std::array<PythonError::Kind, 51> PythonError::allCases = {
@@ -70,13 +73,35 @@ std::optional<PythonError> PythonError::fetch() {
   return PythonError(type, std::move(message));
 }
 
+namespace {
+std::atomic<NativeErrorTranslator> nativeErrorTranslator{nullptr};
+} // namespace
+
+void setNativeErrorTranslator(NativeErrorTranslator translator) noexcept {
+  nativeErrorTranslator.store(translator);
+}
+
+PythonError nativeErrorOf(const std::exception &error) {
+  if (NativeErrorTranslator translator = nativeErrorTranslator.load())
+    if (std::optional<PythonError> translated = translator(error))
+      return *translated;
+  if (dynamic_cast<const std::bad_alloc *>(&error))
+    return PythonError::memory(error.what());
+  return PythonError::runtime(error.what());
+}
+
 void raiseCurrentException() noexcept {
   try {
     throw;
   } catch (const PythonError &error) {
     error.raise();
   } catch (const std::exception &error) {
-    PyErr_SetString(PyExc_RuntimeError, error.what());
+    try {
+      nativeErrorOf(error).raise();
+    } catch (...) {
+      // Building the error needs memory too.
+      PyErr_NoMemory();
+    }
   } catch (...) {
     PyErr_SetString(PyExc_RuntimeError, "An unknown native error occurred");
   }

@@ -1,7 +1,7 @@
 #pragma once
 // PythonError: the one error the binding layer throws to report a Python
 // exception: the exception class and its message. Entry points called by
-// CPython catch it (and any other native error, as RuntimeError), raise it
+// CPython catch it (and any other native error, see nativeErrorOf), raise it
 // and return CPython's failure value; see `guarded`.
 
 #include "PythonBridge/PythonObject.h"
@@ -112,8 +112,21 @@ private:
   std::string message_;
 };
 
+/// Chooses the Python error of a native error that is not a PythonError, or
+/// none to leave it to the default.
+using NativeErrorTranslator = std::optional<PythonError> (*)(const std::exception &error);
+
+/// Installs the process-wide translator that nativeErrorOf asks first; an
+/// extension module installs its own when it is imported.
+void setNativeErrorTranslator(NativeErrorTranslator translator) noexcept;
+
+/// The Python error of a native error: what the installed translator gives,
+/// otherwise MemoryError for std::bad_alloc and RuntimeError for anything
+/// else, with the error's description.
+PythonError nativeErrorOf(const std::exception &error);
+
 /// Raises the error a native entry point caught: a PythonError as itself,
-/// any other exception as RuntimeError with its description.
+/// any other exception as nativeErrorOf says.
 void raiseCurrentException() noexcept;
 
 /// Runs the body of an entry point that returns an object; a thrown error is

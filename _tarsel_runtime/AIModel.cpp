@@ -45,14 +45,15 @@ std::string pathArgument(const PythonObject &object) {
 
 namespace {
 
-/// A native error of the model layer as the RuntimeError Python sees.
+/// A native error of the model layer as Python sees it: RuntimeError, or
+/// MemoryError for memory the runtime could not allocate.
 PythonError runtimeErrorOf(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const PythonError &pythonError) {
     return pythonError;
   } catch (const std::exception &other) {
-    return PythonError::runtime(other.what());
+    return nativeErrorOf(other);
   } catch (...) {
     return PythonError::runtime("Unknown error");
   }

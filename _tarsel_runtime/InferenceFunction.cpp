@@ -37,9 +37,9 @@ PythonError pythonErrorOf(std::exception_ptr error) {
   } catch (const TarselRuntime::TarselError &runtimeError) {
     if (runtimeError.kind() == TarselRuntime::TarselError::Kind::missingValue)
       return PythonError::key(runtimeError.what());
-    return PythonError::runtime(runtimeError.what());
+    return nativeErrorOf(runtimeError);
   } catch (const std::exception &other) {
-    return PythonError::runtime(other.what());
+    return nativeErrorOf(other);
   } catch (...) {
     return PythonError::runtime("Unknown error");
   }

@@ -23,8 +23,9 @@ struct PythonInferenceFunction {
 };
 
 /// The Python error a failed run completes its future with: a PythonError
-/// unchanged, a missing value as KeyError, anything else as RuntimeError
-/// with the error's description.
+/// unchanged, a missing value as KeyError, anything else as
+/// PythonBridge::nativeErrorOf says (MemoryError for refused memory,
+/// RuntimeError otherwise).
 PythonBridge::PythonError pythonErrorOf(std::exception_ptr error);
 
 } // namespace TarselPython

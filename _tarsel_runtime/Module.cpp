@@ -3,6 +3,7 @@
 // state and adds its types.
 
 #include "_tarsel_runtime/ModuleTypes.h"
+#include "_tarsel_runtime/RuntimeErrors.h"
 
 #include "PythonBridge/PythonModule.h"
 
@@ -29,6 +30,7 @@ void initializeModule(PyObject *moduleObject) {
     delete static_cast<std::shared_ptr<AnyWrapper> *>(*userWord);
     *userWord = nullptr;
   });
+  installRuntimeErrorTranslation();
   for (const PythonType::Definition &definition : moduleTypeDefinitions())
     module.addType(definition);
 }

@@ -41,11 +41,7 @@ std::shared_ptr<NDArraySharedStorageBox> NDArrayPool::allocate(int64_t byteCount
       std::memset(bytes->start(), 0, static_cast<std::size_t>(bytes->size()));
   } else {
     // The heap is asked outside the lock.
-    bytes = allocateCPUBuffer(byteCount, scalarType);
-    if (!bytes)
-      throw TarselError::invalidValue(
-          "Failed to allocate storage for NDArray with byteCount: " + std::to_string(byteCount) +
-          ", sk: bytes, st: " + std::string(TarselNumerics::name(scalarType)));
+    bytes = requireCPUBuffer(byteCount, scalarType);
   }
   return NDArraySharedStorageBox::make(
       std::move(bytes), [weakPool](NDArraySharedStorageBox::ReclaimState state) {

@@ -39,7 +39,8 @@ public:
   /// that is large enough and at most a quarter larger, or fresh heap bytes.
   /// Every byte of the buffer starts zeroed either way: a kept buffer is
   /// cleared before it is handed out again. The box returns its bytes to
-  /// this pool when it dies. A heap refusal is logged and thrown.
+  /// this pool when it dies. A heap refusal is logged and thrown as
+  /// requireCPUBuffer throws it.
   std::shared_ptr<NDArraySharedStorageBox> allocate(int64_t byteCount, ScalarType scalarType);
 
   /// The byte counts of the kept buffers, smallest first.

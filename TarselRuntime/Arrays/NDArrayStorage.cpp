@@ -53,11 +53,7 @@ NDArraySharedStorage::NDArraySharedStorage(std::span<std::byte> bytes,
 NDArraySharedStorage::NDArraySharedStorage(const NDArrayDescriptor &requirements) {
   if (requirements.hasDynamicShape())
     fail("Cannot create NDArray.Storage from unresolved NDArrayDescriptor");
-  std::shared_ptr<SharedMutableBytes> bytes = allocateStorageBytes(requirements);
-  if (!bytes)
-    fail("Failed to allocate storage for NDArray with requirements: " +
-         requirements.description());
-  box_ = Box::make(std::move(bytes));
+  box_ = Box::make(requireCPUBuffer(requirements.minimumByteCount(), requirements.scalarType()));
 }
 
 NDArraySharedStorage NDArraySharedStorage::allocate(int64_t byteCount, ScalarType scalarType) {
@@ -121,7 +117,8 @@ std::shared_ptr<SharedMutableBytes> allocateCPUBuffer(int64_t byteCount, ScalarT
 std::shared_ptr<SharedMutableBytes> requireCPUBuffer(int64_t byteCount, ScalarType scalarType) {
   std::shared_ptr<SharedMutableBytes> bytes = allocateCPUBuffer(byteCount, scalarType);
   if (!bytes)
-    fail(cpuBufferFailureMessage(byteCount, scalarType));
+    throw TarselError::outOfMemory(byteCount,
+                                   "tensor<" + std::string(TarselNumerics::name(scalarType)) + ">");
   return bytes;
 }
 

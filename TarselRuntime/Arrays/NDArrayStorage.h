@@ -96,11 +96,11 @@ public:
   /// when the last holder of the bytes goes away. Offset 0.
   NDArraySharedStorage(std::span<std::byte> bytes, SharedMutableBytes::Deallocator deallocator);
   /// Fresh zeroed storage of the descriptor's minimum byte count, offset 0.
-  /// Dynamic shapes and heap refusals are errors.
+  /// Dynamic shapes are errors; a heap refusal throws as requireCPUBuffer.
   explicit NDArraySharedStorage(const NDArrayDescriptor &requirements);
 
   /// Fresh zeroed storage of `byteCount` bytes in a box without hook,
-  /// offset 0. A heap refusal is logged and thrown.
+  /// offset 0. A heap refusal is logged and thrown as requireCPUBuffer.
   static NDArraySharedStorage allocate(int64_t byteCount, ScalarType scalarType);
 
   const std::shared_ptr<Box> &box() const { return box_; }
@@ -151,7 +151,8 @@ std::shared_ptr<SharedMutableBytes> allocateCPUBuffer(int64_t byteCount, ScalarT
 /// allocateCPUBuffer; null when the heap refuses.
 std::shared_ptr<SharedMutableBytes> allocateStorageBytes(const NDArrayDescriptor &descriptor);
 
-/// allocateCPUBuffer that throws the logged text instead of returning null.
+/// allocateCPUBuffer that throws instead of returning null: TarselError
+/// (outOfMemory) "Cannot allocate <n> bytes for tensor<float32>."
 std::shared_ptr<SharedMutableBytes> requireCPUBuffer(int64_t byteCount, ScalarType scalarType);
 
 /// "Failed to allocate CPU buffer for tensor<float32> (requested 24 bytes)"

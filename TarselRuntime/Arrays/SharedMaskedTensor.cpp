@@ -31,11 +31,7 @@ bool hasDynamicExtent(const std::vector<int64_t> &shape) {
 // One array of the tensor in its own fresh block at offset 0.
 SharedNDArray allocatePart(const char *name, const NDArrayDescriptor &descriptor,
                            const NDArrayLayout &layout) {
-  std::shared_ptr<SharedMutableBytes> bytes = allocateStorageBytes(descriptor);
-  if (!bytes)
-    fail(std::string("Failed to allocate storage for \"") + name +
-         "\" of SharedMaskedTensor with requirements: " + descriptor.description());
-  NDArraySharedStorage storage(NDArraySharedStorageBox::make(std::move(bytes)), 0);
+  NDArraySharedStorage storage(descriptor);
   const int64_t required = layout.requiredByteCount();
   const int64_t provided = storage.availableByteCount();
   if (provided < required)

@@ -5,6 +5,7 @@
 #include "TarselRuntime/Support/TarselError.h"
 #include "TarselRuntime/Program/TypeParameterList.h"
 #include "TarselRuntime/Program/ZulkProgram.h"
+#include "TarselRuntime/Support/CheckedArithmetic.h"
 #include "schemas/TypeNameHash.h"
 
 #include <algorithm>
@@ -224,7 +225,9 @@ ScalarType readElementType(const TypeParameterList &parameters, std::size_t posi
 /// The descriptor of the seven array parameters from `start`: element type,
 /// (32-bit shape, not read), ordering, alignments, interleave, (memory
 /// space, not used) and the 64-bit shape. Empty optional arrays mean
-/// identity ordering, no alignments and interleave factors of 1.
+/// identity ordering, no alignments and interleave factors of 1. A static
+/// shape whose storage size overflows 64 bits or exceeds
+/// maximumArrayByteCount is refused.
 NDArrayDescriptor readArray(const TypeParameterList &parameters, std::size_t start) {
   const ScalarType scalarType = readElementType(parameters, start + 0);
   std::vector<int64_t> ordering = parameters.int32Array(start + 2);
@@ -236,14 +239,25 @@ NDArrayDescriptor readArray(const TypeParameterList &parameters, std::size_t sta
     ordering = identityOrdering(shape.size());
   if (interleave.empty())
     interleave.assign(shape.size(), 1);
+  const std::string label = "the array of parameters " + std::to_string(start) + " to " +
+                            std::to_string(start + arrayParameterCount - 1);
+  std::optional<NDArrayDescriptor> descriptor;
+  int64_t byteCount = 0;
   try {
-    return NDArrayDescriptor(scalarType, std::move(shape), std::move(alignments),
-                             std::move(interleave), std::move(ordering));
+    descriptor.emplace(scalarType, std::move(shape), std::move(alignments), std::move(interleave),
+                       std::move(ordering));
+    // A static size is known now: refuse what no machine could hold before
+    // anyone tries to allocate it.
+    if (!descriptor->hasDynamicShape())
+      byteCount = descriptor->minimumByteCount();
   } catch (const TarselError &error) {
-    parameters.fail("the array of parameters " + std::to_string(start) + " to " +
-                    std::to_string(start + arrayParameterCount - 1) +
-                    " is invalid: " + error.message());
+    parameters.fail(label + " is invalid: " + error.message());
   }
+  if (byteCount > maximumArrayByteCount)
+    parameters.fail(label + " needs " + std::to_string(byteCount) + " bytes for shape " +
+                    formatIntList(descriptor->shape()) + ", more than the " +
+                    std::to_string(maximumArrayByteCount) + " bytes of the address space.");
+  return std::move(*descriptor);
 }
 
 } // namespace

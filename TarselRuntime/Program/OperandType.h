@@ -159,7 +159,9 @@ private:
 /// itself, directly or through other entries, is refused. Entries already
 /// decoded are remembered, so each entry is decoded once however often it is
 /// referred to, and whether an entry is accepted does not depend on the
-/// order in which entries are decoded. Every refusal throws
+/// order in which entries are decoded. Array descriptions with a static shape
+/// whose storage would overflow 64 bits or exceed the address space
+/// (maximumArrayByteCount) are refused. Every refusal throws
 /// ProgramFileError::malformed.
 ///
 /// The decoder refers to the program; keep the program alive while it is

@@ -46,8 +46,7 @@ std::shared_ptr<PixelBuffer> PixelBuffer::create(int64_t width, int64_t height,
   try {
     return std::shared_ptr<PixelBuffer>(new PixelBuffer(checked));
   } catch (const std::bad_alloc &) {
-    throw TarselError::invalidValue("Failed to allocate a pixel buffer of " +
-                                    std::to_string(checked.storageByteCount) + " bytes.");
+    throw TarselError::outOfMemory(checked.storageByteCount, "a pixel buffer");
   }
 }
 

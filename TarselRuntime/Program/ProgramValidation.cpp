@@ -4,7 +4,9 @@
 #include "TarselRuntime/Program/ZulkFunction.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace TarselRuntime {
 
@@ -12,14 +14,22 @@ namespace {
 
 using QUIB_FB::QUIB_FB_Opcode;
 
+/// The name of a function's symbol; none when the symbol index is out of
+/// range or the name is missing or not valid UTF-8.
+std::optional<std::string_view> readableName(const Zulk::Program &program,
+                                             const QUIB_FB::QUIB_FB_Function &function) {
+  if (function.symbol() >= program.symbolCount())
+    return std::nullopt;
+  return Zulk::symbolNameIfValid(program.symbol(function.symbol()));
+}
+
 /// "Function 2 (main)" or "Function 2" when the function's symbol has no
 /// readable name.
 std::string describeFunction(const Zulk::Program &program, uint32_t functionIndex,
                              const QUIB_FB::QUIB_FB_Function &function) {
   std::string text = "Function " + std::to_string(functionIndex);
-  if (function.symbol() < program.symbolCount())
-    if (auto name = Zulk::symbolNameIfValid(program.symbol(function.symbol())))
-      text += " (" + std::string(*name) + ")";
+  if (auto name = readableName(program, function))
+    text += " (" + std::string(*name) + ")";
   return text;
 }
 
@@ -67,6 +77,21 @@ private:
 uint32_t functionRegisterCount(const QUIB_FB::QUIB_FB_Function &function) {
   const auto *counts = function.registerCounts();
   return counts == nullptr || counts->size() == 0 ? 0 : counts->Get(0);
+}
+
+void checkRegisterCounts(const Zulk::Program &program) {
+  for (std::size_t i = 0; i < program.functionCount(); ++i) {
+    const auto index = static_cast<uint32_t>(i);
+    const QUIB_FB::QUIB_FB_Function &function = program.function(index);
+    const uint32_t count = functionRegisterCount(function);
+    if (count <= maximumRegisterCount)
+      continue;
+    const std::optional<std::string_view> symbolName = readableName(program, function);
+    const std::string name = symbolName ? std::string(*symbolName) : std::to_string(index);
+    throw ProgramFileError::malformed("Corrupted program file: function " + name + " declares " +
+                                      std::to_string(count) + " registers; at most " +
+                                      std::to_string(maximumRegisterCount) + " are supported.");
+  }
 }
 
 void validateFunction(const Zulk::Program &program, uint32_t functionIndex) {

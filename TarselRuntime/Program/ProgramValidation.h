@@ -17,6 +17,10 @@
 // - the operations that read in[0] or write out[0] have those registers.
 // A violation throws ProgramFileError::malformed naming the function, the
 // region, the operation and what is wrong.
+//
+// Register counts are bounded for the whole program when it is loaded
+// (checkRegisterCounts), so that no damaged file makes the runtime reserve
+// room for billions of registers.
 
 #include "TarselRuntime/Program/ZulkProgram.h"
 
@@ -24,9 +28,20 @@
 
 namespace TarselRuntime {
 
+/// The most registers one function may declare. The compiler emits a few
+/// hundred thousand for the largest models; a count beyond this one comes
+/// from a damaged file.
+constexpr uint32_t maximumRegisterCount = uint32_t{1} << 24;
+
 /// The register count of a function: the first element of its
 /// registerCounts vector, 0 when the vector is absent or empty.
 uint32_t functionRegisterCount(const QUIB_FB::QUIB_FB_Function &function);
+
+/// Refuses a program with a function that declares more than
+/// maximumRegisterCount registers: "Corrupted program file: function <name>
+/// declares <n> registers; at most <limit> are supported." The name is the
+/// function's symbol name, or its index when the symbol has no readable name.
+void checkRegisterCounts(const Zulk::Program &program);
 
 /// Validates every operation of function `functionIndex` of `program`.
 /// A function index outside the program is refused as well.

@@ -1,5 +1,7 @@
 #include "TarselRuntime/Program/ZulkProgram.h"
 
+#include "TarselRuntime/Program/ProgramValidation.h"
+
 #include "TarselRuntime/Support/TarselError.h"
 #include "schemas/ProgramFileHeader.h"
 
@@ -264,8 +266,10 @@ Program Program::fromBytes(std::byte *start, std::byte *end, std::optional<std::
   if (!program->symbolTable())
     refuse("Corrupted program file, expected to have SymbolTable.");
 
-  return Program(FlatBufferProgram{std::move(zulkBytes), program},
+  Program loaded(FlatBufferProgram{std::move(zulkBytes), program},
                  static_cast<int64_t>(flatBufferEnd), std::move(zulkURL), std::move(packageURL));
+  checkRegisterCounts(loaded);
+  return loaded;
 }
 
 Program::Program(FlatBufferProgram flatbufferProgram, int64_t dataSegmentsStartOffset,

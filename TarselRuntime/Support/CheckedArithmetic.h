@@ -10,6 +10,10 @@
 
 namespace TarselRuntime {
 
+/// The most bytes one array may take: the 48-bit virtual address space of
+/// 64-bit processors (256 TiB). Larger sizes come from damaged input.
+constexpr int64_t maximumArrayByteCount = int64_t{1} << 48;
+
 [[noreturn]] inline void throwSizeOverflow() {
   throw TarselError::invalidValue("Array size computation overflows 64-bit integers.");
 }
@@ -54,7 +58,11 @@ inline int64_t ceilDiv(int64_t a, int64_t b) {
 }
 
 /// Bytes that hold `elements` packed elements of `bitCount` bits each.
+/// Whole-byte elements are counted in bytes, so that only a byte count that
+/// does not fit is an overflow.
 inline int64_t packedByteCount(int64_t elements, int64_t bitCount) {
+  if (bitCount % 8 == 0)
+    return checkedMul(elements, bitCount / 8);
   return ceilDiv(checkedMul(elements, bitCount), 8);
 }
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace TarselRuntime {
 
@@ -17,8 +18,21 @@ Executor::Executor(std::size_t threadCount) {
   if (threadCount == 0)
     threadCount = 1;
   workers_.reserve(threadCount);
-  for (std::size_t i = 0; i < threadCount; ++i)
-    workers_.emplace_back([this] { workerLoop(); });
+  for (std::size_t i = 0; i < threadCount; ++i) {
+    try {
+      workers_.emplace_back([this] { workerLoop(); });
+    } catch (const std::system_error &error) {
+      // The system may refuse threads (memory or thread limits). The workers
+      // already running do all the work; without any there is no pool, and
+      // the refusal is the caller's.
+      if (workers_.empty())
+        throw;
+      Log::emit("The executor runs " + std::to_string(workers_.size()) + " of " +
+                    std::to_string(threadCount) + " workers: " + error.what(),
+                Log::Severity::error);
+      break;
+    }
+  }
 }
 
 Executor::~Executor() {

@@ -19,7 +19,9 @@ class Executor {
 public:
   using Work = std::function<void()>;
 
-  /// A pool of `threadCount` workers (at least one).
+  /// A pool of `threadCount` workers (at least one). When the system
+  /// refuses some of the threads the pool keeps those it started (logged);
+  /// when it refuses the first, the std::system_error is thrown.
   explicit Executor(std::size_t threadCount);
   /// Runs the work that is still queued, then joins the workers.
   ~Executor();

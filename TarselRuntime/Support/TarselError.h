@@ -1,7 +1,9 @@
 #pragma once
 // The error type of the runtime's programming interface: bad, missing or
-// unsupported values given by a caller. Kernels throw KernelError instead.
+// unsupported values given by a caller, and memory the system refused.
+// Kernels throw KernelError instead.
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -10,7 +12,13 @@ namespace TarselRuntime {
 
 class TarselError : public std::exception {
 public:
-  enum class Kind { invalidValue, missingValue, unsupported };
+  enum class Kind {
+    invalidValue,
+    missingValue,
+    unsupported,
+    /// An allocation was refused; the message names its size.
+    outOfMemory,
+  };
 
   TarselError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
 
@@ -22,6 +30,11 @@ public:
   }
   static TarselError unsupported(std::string message) {
     return TarselError(Kind::unsupported, std::move(message));
+  }
+  /// "Cannot allocate <byteCount> bytes for <subject>."
+  static TarselError outOfMemory(int64_t byteCount, std::string_view subject) {
+    return TarselError(Kind::outOfMemory, "Cannot allocate " + std::to_string(byteCount) +
+                                              " bytes for " + std::string(subject) + ".");
   }
 
   Kind kind() const { return kind_; }
@@ -36,6 +49,7 @@ public:
     case Kind::invalidValue: return "Invalid value";
     case Kind::missingValue: return "Missing value";
     case Kind::unsupported: return "Unsupported";
+    case Kind::outOfMemory: return "Out of memory";
     }
     return "Unknown";
   }

@@ -159,9 +159,11 @@ TEST(NDArrayPool, RefusalsAreErrors) {
     pool->allocate(huge, ScalarType::float16);
     ADD_FAILURE() << "an impossible allocation succeeded";
   } catch (const TarselError &error) {
-    EXPECT_EQ(std::string(error.what()), "Failed to allocate storage for NDArray with byteCount: " +
-                                             std::to_string(huge) + ", sk: bytes, st: float16");
+    EXPECT_EQ(error.kind(), TarselError::Kind::outOfMemory);
+    EXPECT_EQ(std::string(error.what()), "Cannot allocate " + std::to_string(huge) + " bytes for tensor<float16>.");
   }
+  // The pool keeps working after a refusal.
+  EXPECT_EQ(pool->allocate(16, ScalarType::float16)->bufferSize(), 16);
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("Failed to allocate CPU buffer for tensor<float16>"), std::string::npos);
 #endif

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -201,10 +202,34 @@ TEST(NDArrayStorage, HeapRefusalIsLoggedAndReportedAsNothing) {
             std::string::npos)
       << log;
 
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(errorText([&] { NDArraySharedStorage::allocate(huge, ScalarType::int8); }),
-            "Failed to allocate CPU buffer for tensor<int8> (requested " + n + " bytes)");
-  testing::internal::GetCapturedStderr();
+  // The throwing forms give the out-of-memory kind, naming the size.
+  struct Refusal {
+    const char *label;
+    std::function<void()> allocate;
+    std::string expected;
+  };
+  const Refusal refusals[] = {
+      {"allocate", [&] { NDArraySharedStorage::allocate(huge, ScalarType::int8); },
+       "Cannot allocate " + n + " bytes for tensor<int8>."},
+      {"requireCPUBuffer", [&] { requireCPUBuffer(huge + 1, ScalarType::uint16); },
+       "Cannot allocate " + std::to_string(huge + 1) + " bytes for tensor<uint16>."},
+      {"requirements",
+       [&] { NDArraySharedStorage(NDArrayDescriptor(ScalarType::float32, {huge / 8, 2})); },
+       "Cannot allocate " + n + " bytes for tensor<float32>."},
+  };
+  for (const Refusal &refusal : refusals) {
+    SCOPED_TRACE(refusal.label);
+    testing::internal::CaptureStderr();
+    try {
+      refusal.allocate();
+      ADD_FAILURE() << "an impossible allocation succeeded";
+    } catch (const TarselError &error) {
+      EXPECT_EQ(error.kind(), TarselError::Kind::outOfMemory);
+      EXPECT_EQ(error.message(), refusal.expected);
+      EXPECT_EQ(error.failureReason(), "Out of memory");
+    }
+    testing::internal::GetCapturedStderr();
+  }
 }
 
 TEST(NDArrayStorage, StorageForRequirements) {

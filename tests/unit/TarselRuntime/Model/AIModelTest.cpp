@@ -1,6 +1,7 @@
 #include "TarselRuntime/Model/AIModel.h"
 #include "tests/unit/TarselRuntime/CapturedLog.h"
 
+#include "TarselRuntime/Program/ProgramFileError.h"
 #include "TarselRuntime/Support/KernelError.h"
 #include "TarselRuntime/Support/Log.h"
 #include "TarselRuntime/Support/TarselError.h"
@@ -218,6 +219,60 @@ TEST(AIModel, ForwardsWeightsDelegateResourcesAndDebugInfos) {
   EXPECT_EQ(model.delegateResources("npu"), std::optional<std::string>(directory.pathOf("main-delegates/npu")));
   EXPECT_FALSE(model.delegateResources("../main.zulk"));
   EXPECT_TRUE(model.debugInfos().empty());
+}
+
+} // namespace
+
+namespace {
+
+/// main (x: float32 [2]) -> (y: float32 `outputShape` out) through the
+/// built-in cast, with `registers` registers.
+TarselTestSupport::BuiltFile castModel(std::vector<int64_t> outputShape, uint32_t registers) {
+  using namespace TarselTestSupport;
+  ProgramFileBuilder b;
+  const uint32_t f32 = b.addScalarType(ScalarType::float32);
+  const uint32_t x = b.addNDArrayType({.elementType = f32, .shape = {2}});
+  const uint32_t y = b.addNDArrayType({.elementType = f32, .shape = std::move(outputShape)});
+  const uint32_t cast = b.addSymbol({.kind = SymbolKind::kernel, .name = "_MVtarsel.cast", .inputTypes = {x},
+                                     .resultTypes = {y}, .outputIntents = {OutputIntent::return_}});
+  auto names = [&](const char *name) { return b.addCompositeAttr({b.addStringAttr(name)}); };
+  const uint32_t main = b.addSymbol({.name = "main", .inputTypes = {x}, .resultTypes = {y},
+                                     .outputIntents = {OutputIntent::out},
+                                     .attributes = b.addDictionaryAttr({{"inputs", names("x")}, {"outputs", names("y")}})});
+  b.addFunction({.symbol = main, .registerCounts = std::vector<uint32_t>{registers},
+                 .regions = {{.operations = {OperationSpec::call(cast, {0}, {1})}}}});
+  return b.build();
+}
+
+TEST(AIModel, AbsurdSizesInTheFileAreRefusedAsCorrupted) {
+  TemporaryDirectory directory;
+  const std::string registers =
+      directory.write("registers.zulk", castModel({2}, uint32_t{1} << 31));
+  try {
+    AIModel model(registers);
+    ADD_FAILURE() << "a function of 2^31 registers was loaded";
+  } catch (const ProgramFileError &error) {
+    EXPECT_EQ(error.kind(), ProgramFileError::Kind::malformed);
+    EXPECT_STREQ(error.what(), "Corrupted program file: function main declares 2147483648 registers; at "
+                               "most 16777216 are supported.");
+  }
+
+  const AIModel model(directory.write("shape.zulk", castModel({int64_t{1} << 40, int64_t{1} << 20}, 2)));
+  for (const auto &load : std::vector<std::function<void()>>{
+           [&] { (void)model.functionDescriptor("main"); }, [&] { (void)model.loadFunction("main"); }}) {
+    try {
+      load();
+      ADD_FAILURE() << "an output of 2^60 float32 elements was accepted";
+    } catch (const ProgramFileError &error) {
+      EXPECT_EQ(error.kind(), ProgramFileError::Kind::malformed);
+      EXPECT_NE(std::string(error.what()).find("Malformed NDArray type"), std::string::npos) << error.what();
+    }
+  }
+
+  // The same model with sizes in range loads and runs.
+  const AIModel sound(directory.write("sound.zulk", castModel({2}, 2)));
+  const std::map<std::string, NDArray> inputs = {{"x", floatArray({2}, {1, 2})}};
+  EXPECT_EQ(floatsIn(sound.loadFunction("main")->run(inputs).outputs.at("y")->view()), (std::vector<float>{1, 2}));
 }
 
 } // namespace

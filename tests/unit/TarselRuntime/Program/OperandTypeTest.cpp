@@ -322,6 +322,58 @@ TEST(OperandTypeTest, MalformedArrayParametersAreRefused) {
   }
 }
 
+TEST(OperandTypeTest, StaticSizesBeyondTheAddressSpaceAreRefused) {
+  // Sizes count packing and alignment padding; dynamic shapes are sized
+  // when they are resolved, not here.
+  struct Case {
+    ScalarType scalarType;
+    std::vector<int64_t> shape;
+    std::vector<int32_t> alignments;
+    std::string expected; // empty: accepted
+  };
+  const int64_t k40 = int64_t{1} << 40, k20 = int64_t{1} << 20, k48 = int64_t{1} << 48;
+  const std::string beyond = ", more than the 281474976710656 bytes of the address space.";
+  const std::string overflow = "is invalid: Array size computation overflows 64-bit integers.";
+  const Case cases[] = {
+      {ScalarType::float32, {k40, k20}, {},
+       "needs 4611686018427387904 bytes for shape [1099511627776, 1048576]" + beyond},
+      {ScalarType::float32, {k40 >> 10, k20}, {},
+       "needs 4503599627370496 bytes for shape [1073741824, 1048576]" + beyond},
+      {ScalarType::uint8, {k48}, {}, ""},
+      {ScalarType::uint8, {k48 + 1}, {}, "needs 281474976710657 bytes for shape [281474976710657]" + beyond},
+      {ScalarType::uint1, {8 * k48}, {}, ""},
+      {ScalarType::uint1, {8 * k48 + 1}, {}, "needs 281474976710657 bytes"},
+      {ScalarType::int8, {k20, k20}, {1, 1 << 30, 1}, "needs 1125899906842624 bytes"},
+      {ScalarType::int8, {int64_t{1} << 62, 4}, {}, overflow},
+      {ScalarType::float64, {int64_t{1} << 61}, {}, overflow},
+      {ScalarType::float32, {-1, int64_t{1} << 62}, {}, ""},
+      {ScalarType::float32, {0, k40}, {}, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(TarselNumerics::name(c.scalarType)) + TarselRuntime::formatIntList(c.shape));
+    // The same array description as an array, a later array and the values
+    // of a masked tensor.
+    for (int kind = 0; kind < 3; ++kind) {
+      ProgramFileBuilder b;
+      const uint32_t element = b.addScalarType(c.scalarType);
+      const NDArraySpec spec{.elementType = element, .shape = c.shape, .alignments = c.alignments};
+      const uint32_t type = kind == 0   ? b.addNDArrayType(spec)
+                            : kind == 1 ? b.addAsyncTensorType(spec)
+                                        : b.addSparseWithBitmaskType(element, c.shape, spec,
+                                                                     {.elementType = element, .shape = {1}});
+      Program program = programFromBuiltFile(b.build());
+      if (c.expected.empty()) {
+        EXPECT_NO_THROW(OperandType::decode(program, type)) << kind;
+        continue;
+      }
+      const std::string refusal = malformedText([&] { OperandType::decode(program, type); });
+      EXPECT_TRUE(contains(refusal, c.expected)) << kind << ": " << refusal;
+      EXPECT_TRUE(contains(refusal, "the array of parameters " + std::to_string(kind == 2 ? 2 : 0)))
+          << refusal;
+    }
+  }
+}
+
 /// File offset of the stored offset field that points at the `data` vector
 /// of array attribute `attribute`.
 std::size_t arrayDataField(const BuiltFile &file, uint32_t attribute) {

@@ -1,11 +1,14 @@
 // Mutates well-formed program files and loads each mutant: loading and
 // reading every table through the checked lookups must either succeed or
 // throw ProgramFileError, never read outside the file or end the process.
+// Register counts and array shapes are among the mutated fields: what loads
+// and decodes never declares more registers or bytes than can be allocated.
 // The mutations are drawn from a fixed seed, so a failing round can be
 // replayed; build with sanitizers to catch out-of-bounds reads.
 
 #include "TarselRuntime/Program/OperandType.h"
 #include "TarselRuntime/Program/OperationLocation.h"
+#include "TarselRuntime/Program/ProgramValidation.h"
 #include "TarselRuntime/Program/ZulkProgram.h"
 
 #include "tests/support/BuiltFile.h"
@@ -205,6 +208,10 @@ void walkFunctions(const Program &program, ByteSink &sink) {
     const QUIB_FB_Function &function = program.function(static_cast<std::uint32_t>(i));
     sink.touch(program.symbol(function.symbol()).name());
     sink.touch(function.registerCounts());
+    // Loading refuses larger counts, so nothing reserves room for them.
+    if (TarselRuntime::functionRegisterCount(function) > TarselRuntime::maximumRegisterCount)
+      ADD_FAILURE() << "function " << i << " was loaded with "
+                    << TarselRuntime::functionRegisterCount(function) << " registers";
     for (std::size_t r = 0; r < Program::regionCount(function); ++r) {
       const QUIB_FB_Region &region = Program::region(function, static_cast<std::uint32_t>(r));
       for (std::size_t p = 0; p < Program::operationCount(region); ++p)
@@ -257,8 +264,21 @@ std::vector<ProgramWalkStep> programWalkSteps() {
       {"root", walkRoot},
       {"operand types",
        [](const Program &program, ByteSink &sink) {
-         for (const auto &type : TarselRuntime::decodeAllTypes(program))
+         for (const auto &type : TarselRuntime::decodeAllTypes(program)) {
            sink.touch(type.kind());
+           // A static shape that decodes has a size that can be allocated.
+           for (const auto *descriptor : {type.ndArrayDescriptor(), type.asyncTensorDescriptor()})
+             if (descriptor && !descriptor->hasDynamicShape() &&
+                 descriptor->minimumByteCount() > TarselRuntime::maximumArrayByteCount)
+               ADD_FAILURE() << "decoded " << descriptor->description();
+         }
+       }},
+      {"function validation",
+       [](const Program &program, ByteSink &sink) {
+         for (std::size_t i = 0; i < program.functionCount(); ++i) {
+           TarselRuntime::validateFunction(program, static_cast<std::uint32_t>(i));
+           sink.touch(i);
+         }
        }},
       {"operation locations",
        [](const Program &program, ByteSink &sink) {
@@ -276,6 +296,8 @@ BuiltFile richProgram() {
   uint32_t f32 = b.addScalarType(TarselNumerics::ScalarType::float32);
   uint32_t i64 = b.addScalarType(TarselNumerics::ScalarType::int64);
   uint32_t array = b.addNDArrayType({.elementType = f32, .shape = {2, -1}});
+  b.addAsyncTensorType({.elementType = i64, .shape = {3, 4, 5}});
+  b.addNDArrayType({.elementType = f32, .shape = {6, 7}, .alignments = {1, 8, 1}});
   uint32_t image = b.addImageType({.height = 4, .width = 8, .fourCC = 32, .backing = "GLYTexture"});
   uint32_t stream = b.addComputeStreamType();
   uint32_t context = b.addContextType({f32, array});
@@ -476,6 +498,35 @@ const std::vector<std::pair<const char *, FieldPick>> &indexFields() {
          auto function = f.elementTable(f.child(f.file.rootTableOffset(), 2));
          return sized(function ? f.field(*function, 0) : std::nullopt, 4);
        }},
+      {"function register count",
+       [](const FieldFinder &f) {
+         auto function = f.elementTable(f.child(f.file.rootTableOffset(), 2));
+         auto counts = function ? f.child(*function, 1) : std::nullopt;
+         return sized(counts ? f.element(*counts, 4) : std::nullopt, 4);
+       }},
+      {"64-bit array attribute element (shapes)",
+       [](const FieldFinder &f) {
+         // An element of an array attribute whose bytes hold 64-bit values,
+         // as the shapes of array types do.
+         auto table = f.symbolTable();
+         auto codes = table ? f.child(*table, 1) : std::nullopt;
+         auto tables = table ? f.child(*table, 2) : std::nullopt;
+         if (!codes || !tables)
+           return sized(std::nullopt, 8);
+         std::vector<std::size_t> arrays;
+         const std::uint32_t count = f.file.read<std::uint32_t>(*codes);
+         for (std::uint32_t i = 0; i < std::min<std::uint32_t>(count, 1024); ++i)
+           if (f.file.read<std::uint8_t>(*codes + 4 + i) ==
+               static_cast<std::uint8_t>(QUIB_FB_Attribute::QUIB_FB_ArrayAttr))
+             arrays.push_back(*tables + 4 + 4 * std::size_t{i});
+         if (arrays.empty())
+           return sized(std::nullopt, 8);
+         auto data = f.child(f.file.followOffset(arrays[below(f.random, arrays.size())]), 0);
+         const std::uint32_t bytes = data ? f.file.read<std::uint32_t>(*data) : 0;
+         if (bytes < 8)
+           return sized(std::nullopt, 8);
+         return sized(*data + 4 + 8 * below(f.random, bytes / 8), 8);
+       }},
       {"opcode",
        [](const FieldFinder &f) {
          auto op = f.anyOperation();
@@ -580,6 +631,7 @@ std::string mutate(BuiltFile &file, Random &random) {
 
 struct WalkOutcome {
   bool anyStepRefused = false;
+  bool sizeRefused = false; // a static array size beyond what can be allocated
   std::string unexpected; // non-empty: an error other than ProgramFileError
 };
 
@@ -589,8 +641,11 @@ WalkOutcome walk(const Program &program) {
   for (const ProgramWalkStep &step : programWalkSteps()) {
     try {
       step.run(program, sink);
-    } catch (const ProgramFileError &) {
+    } catch (const ProgramFileError &error) {
       outcome.anyStepRefused = true;
+      const std::string text = error.what();
+      outcome.sizeRefused |= text.find("of the address space") != std::string::npos ||
+                             text.find("overflows 64-bit integers") != std::string::npos;
     } catch (const std::exception &error) {
       outcome.unexpected = std::string(step.name) + ": " + error.what();
       return outcome;
@@ -615,6 +670,7 @@ TEST(ProgramFileFuzzTest, MutatedFilesAreAcceptedOrRefused) {
   const std::vector<BuiltFile> seeds = seedFiles();
   Random random(0x5eed2025);
   bool sawRefusedLoad = false, sawWalkedMutant = false, sawRefusedLookup = false;
+  bool sawRegisterRefusal = false, sawSizeRefusal = false;
   int failures = 0;
 
   for (int round = 0; round < rounds && failures < 5; ++round) {
@@ -629,9 +685,11 @@ TEST(ProgramFileFuzzTest, MutatedFilesAreAcceptedOrRefused) {
       WalkOutcome outcome = walk(program);
       sawWalkedMutant = true;
       sawRefusedLookup |= outcome.anyStepRefused;
+      sawSizeRefusal |= outcome.sizeRefused;
       unexpected = outcome.unexpected;
-    } catch (const ProgramFileError &) {
+    } catch (const ProgramFileError &error) {
       sawRefusedLoad = true;
+      sawRegisterRefusal |= std::string(error.what()).find("registers; at most") != std::string::npos;
     } catch (const std::exception &error) {
       unexpected = std::string("load: ") + error.what();
     }
@@ -644,6 +702,9 @@ TEST(ProgramFileFuzzTest, MutatedFilesAreAcceptedOrRefused) {
   EXPECT_TRUE(sawRefusedLoad);
   EXPECT_TRUE(sawWalkedMutant);
   EXPECT_TRUE(sawRefusedLookup);
+  // Register counts and shapes are mutated into sizes no machine holds.
+  EXPECT_TRUE(sawRegisterRefusal);
+  EXPECT_TRUE(sawSizeRefusal);
 }
 
 } // namespace

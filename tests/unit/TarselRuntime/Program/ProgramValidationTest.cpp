@@ -148,3 +148,45 @@ TEST(ProgramValidationTest, RefusesALoadFromASegmentOutsideTheDataArea) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProgramValidationTest, RegisterCountsAreBoundedWhenTheProgramIsLoaded) {
+  // Function 0 is always fine; function 1 declares the case's counts. Only
+  // the first element of the vector is the register count.
+  struct Case {
+    std::string name;
+    std::vector<uint32_t> registerCounts;
+    std::string expected; // empty: loads
+  };
+  const auto limit = TarselRuntime::maximumRegisterCount;
+  const std::string tail = " registers; at most 16777216 are supported.";
+  const Case cases[] = {
+      {"big", {limit}, ""},
+      {"big", {5, 0xFFFFFFFFu}, ""},
+      {"big", {limit + 1}, "Corrupted program file: function big declares 16777217" + tail},
+      {"big", {1u << 31}, "Corrupted program file: function big declares 2147483648" + tail},
+      {"big", {0xFFFFFFFFu, 1}, "Corrupted program file: function big declares 4294967295" + tail},
+      {"\xff\xfe", {1u << 31}, "Corrupted program file: function 1 declares 2147483648" + tail},
+  };
+  EXPECT_EQ(limit, 1u << 24);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name + " " + std::to_string(c.registerCounts[0]));
+    ProgramFileBuilder b;
+    const uint32_t ok = b.addSymbol({.name = "ok"});
+    const uint32_t big = b.addSymbol({.name = c.name});
+    b.addFunction({.symbol = ok, .regions = {{{OperationSpec::move(0, 1)}}}});
+    b.addFunction({.symbol = big, .registerCounts = c.registerCounts,
+                   .regions = {{{OperationSpec::move(0, 1)}}}});
+    const TarselTestSupport::BuiltFile file = b.build();
+    if (c.expected.empty()) {
+      const auto program = programFromBuiltFile(file);
+      EXPECT_EQ(TarselRuntime::functionRegisterCount(program.function(1)), c.registerCounts[0]);
+      EXPECT_NO_THROW(validateFunction(program, 1));
+    } else {
+      EXPECT_EQ(malformedText([&] { programFromBuiltFile(file); }), c.expected);
+    }
+  }
+}
+
+} // namespace
