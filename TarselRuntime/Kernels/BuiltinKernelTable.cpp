@@ -2,6 +2,9 @@
 
 #include "TarselRuntime/Kernel/Callable.h"
 #include "TarselRuntime/Kernels/Cast/CastKernel.h"
+#include "TarselRuntime/Kernels/Compare/ComparisonKernel.h"
+#include "TarselRuntime/Kernels/Compare/NotKernel.h"
+#include "TarselRuntime/Kernels/Compare/WhereKernel.h"
 #include "TarselRuntime/Kernels/Unary/UnaryKernel.h"
 
 #include <array>
@@ -46,8 +49,8 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<16>,                // 16 type-switch binary family: the nine arithmetic ops, and, or, xor,
                                       //    bitwise_and, bitwise_or, bitwise_xor, and their broadcasting_ forms
     Unary::resolveUnaryKernel,        // 17 the 22 elementwise unary kernels
-    pendingFamily<18>,                // 18 tarsel.equal, not_equal, greater and their broadcasting_ forms
-    pendingFamily<19>,                // 19 tarsel.not
+    Compare::resolveComparisonKernel, // 18 tarsel.equal, not_equal, greater and their broadcasting_ forms
+    Compare::resolveNotKernel,        // 19 tarsel.not
     pendingFamily<20>,                // 20 tarsel.expand_dims
     pendingFamily<21>,                // 21 tarsel.fill
     pendingFamily<22>,                // 22 ZPH_fused_interleaved_embedding_gather_dequant_reshape
@@ -88,7 +91,7 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<57>,                // 57 SparseWithBitmask.alloc, get_type
     pendingFamily<58>,                // 58 tarsel.tensor_to_image, Image.alloc
     pendingFamily<59>,                // 59 tarsel.transpose
-    pendingFamily<60>,                // 60 tarsel.where
+    Compare::resolveWhereKernel,      // 60 tarsel.where
 };
 
 } // namespace

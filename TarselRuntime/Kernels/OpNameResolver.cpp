@@ -18,4 +18,12 @@ std::optional<Callable> resolveByOpName(const Kernel::ResolutionContext &context
   return Callable::make<CallableKind::inferValue>(entry->inferValue);
 }
 
+std::optional<Callable> resolveInferenceByOpName(const Kernel::ResolutionContext &context,
+                                                 std::span<const OpNameEntry> entries) {
+  const Kernel::Kind kind = context.descriptor().kind();
+  if (kind != Kernel::Kind::inferType && kind != Kernel::Kind::inferValue && kind != Kernel::Kind::encode)
+    return std::nullopt;
+  return resolveByOpName(context, entries);
+}
+
 } // namespace TarselRuntime

@@ -26,4 +26,10 @@ struct OpNameEntry {
 std::optional<Callable> resolveByOpName(const Kernel::ResolutionContext &context,
                                         std::span<const OpNameEntry> entries);
 
+/// The same for families that serve only the inference phases: the callable
+/// of the entry for type-inference, value-inference and encode symbols, and
+/// none for every other symbol kind (initialize, prepare, reshape, ...).
+std::optional<Callable> resolveInferenceByOpName(const Kernel::ResolutionContext &context,
+                                                 std::span<const OpNameEntry> entries);
+
 } // namespace TarselRuntime
