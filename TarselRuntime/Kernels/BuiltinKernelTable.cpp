@@ -1,6 +1,7 @@
 #include "TarselRuntime/Kernels/BuiltinKernelTable.h"
 
 #include "TarselRuntime/Kernel/Callable.h"
+#include "TarselRuntime/Kernels/Arrays/NDArrayKernels.h"
 #include "TarselRuntime/Kernels/Cast/CastKernel.h"
 
 #include <array>
@@ -80,7 +81,7 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<50>,                // 50 tarsel.sort, argsort
     pendingFamily<51>,                // 51 tarsel.split
     pendingFamily<52>,                // 52 tarsel.tile
-    pendingFamily<53>,                // 53 NDArray.alloc, alloc_const, alloc_view, get_type, load
+    Arrays::resolveNDArrayKernel,     // 53 NDArray.alloc, alloc_const, alloc_view, get_type, load
     pendingFamily<54>,                // 54 Image.copy
     pendingFamily<55>,                // 55 tarsel.image_to_tensor
     pendingFamily<56>,                // 56 tarsel.sparse_with_bitmask_to_dense

@@ -1,0 +1,38 @@
+#pragma once
+// Operand checks the built-in kernels share: the output slot every phase
+// writes, and the type held by a type operand.
+
+#include "TarselRuntime/Kernel/KernelOperands.h"
+#include "TarselRuntime/Kernel/Operand.h"
+#include "TarselRuntime/Program/OperandType.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace TarselRuntime {
+
+/// Refuses a call without output 0 as validateOutputCount refuses 0 outputs
+/// where 1 is expected ("Expected 1 output, but got 0.").
+inline void requireOutputSlot(std::string_view kernelName, int64_t outputCount) {
+  if (outputCount < 1)
+    Kernel::validateOutputCount(kernelName, 1, outputCount);
+}
+
+/// The type held by input `position` when its register holds a type; null
+/// for an empty register, a position past the list, and any other operand.
+inline const OperandType *typeOperand(const OperandList &inputs, int64_t position) {
+  if (position < 0 || position >= inputs.count())
+    return nullptr;
+  const Operand *operand = inputs.operand(position);
+  const auto *type = operand ? operand->getIf<Operand::Kind::type>() : nullptr;
+  return type ? type->get() : nullptr;
+}
+
+/// The payload of a `meta` type of `kind` (the type of a register that
+/// holds a type of that kind); null for anything else.
+inline const OperandType *metaPayload(const OperandType &type, OperandType::Kind kind) {
+  const OperandType *nested = type.kind() == OperandType::Kind::meta ? type.nestedType() : nullptr;
+  return nested && nested->kind() == kind ? nested : nullptr;
+}
+
+} // namespace TarselRuntime
