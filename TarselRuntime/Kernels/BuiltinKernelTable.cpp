@@ -1,6 +1,7 @@
 #include "TarselRuntime/Kernels/BuiltinKernelTable.h"
 
 #include "TarselRuntime/Kernel/Callable.h"
+#include "TarselRuntime/Kernels/Arrays/ImageKernels.h"
 #include "TarselRuntime/Kernels/Arrays/NDArrayKernels.h"
 #include "TarselRuntime/Kernels/Cast/CastKernel.h"
 
@@ -82,11 +83,11 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<51>,                // 51 tarsel.split
     pendingFamily<52>,                // 52 tarsel.tile
     Arrays::resolveNDArrayKernel,     // 53 NDArray.alloc, alloc_const, alloc_view, get_type, load
-    pendingFamily<54>,                // 54 Image.copy
-    pendingFamily<55>,                // 55 tarsel.image_to_tensor
+    Arrays::resolveImageCopyKernel,     // 54 Image.copy
+    Arrays::resolveImageToTensorKernel, // 55 tarsel.image_to_tensor
     pendingFamily<56>,                // 56 tarsel.sparse_with_bitmask_to_dense
     pendingFamily<57>,                // 57 SparseWithBitmask.alloc, get_type
-    pendingFamily<58>,                // 58 tarsel.tensor_to_image, Image.alloc
+    Arrays::resolveImageOutputKernel,   // 58 tarsel.tensor_to_image, Image.alloc
     pendingFamily<59>,                // 59 tarsel.transpose
     pendingFamily<60>,                // 60 tarsel.where
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Operand checks the built-in kernels share: the output slot every phase
-// writes, and the type held by a type operand.
+// writes, the type held by a type operand, the image held by an image
+// operand.
 
 #include "TarselRuntime/Kernel/KernelOperands.h"
 #include "TarselRuntime/Kernel/Operand.h"
@@ -18,14 +19,24 @@ inline void requireOutputSlot(std::string_view kernelName, int64_t outputCount) 
     Kernel::validateOutputCount(kernelName, 1, outputCount);
 }
 
-/// The type held by input `position` when its register holds a type; null
-/// for an empty register, a position past the list, and any other operand.
-inline const OperandType *typeOperand(const OperandList &inputs, int64_t position) {
-  if (position < 0 || position >= inputs.count())
+/// The type held by `position` of an operand list; null for an empty
+/// register, a position past the list, and any other operand.
+inline const OperandType *typeOperand(const OperandList &operands, int64_t position) {
+  if (position < 0 || position >= operands.count())
     return nullptr;
-  const Operand *operand = inputs.operand(position);
+  const Operand *operand = operands.operand(position);
   const auto *type = operand ? operand->getIf<Operand::Kind::type>() : nullptr;
   return type ? type->get() : nullptr;
+}
+
+/// The pixel buffer held by `position` of an operand list; null for an
+/// empty register, a position past the list, and any other operand.
+inline PixelBuffer *imageOperand(const OperandList &operands, int64_t position) {
+  if (position < 0 || position >= operands.count())
+    return nullptr;
+  const Operand *operand = operands.operand(position);
+  const auto *image = operand ? operand->getIf<Operand::Kind::image>() : nullptr;
+  return image ? image->get() : nullptr;
 }
 
 /// The payload of a `meta` type of `kind` (the type of a register that

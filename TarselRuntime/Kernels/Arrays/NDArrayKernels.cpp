@@ -5,6 +5,7 @@
 #include "TarselRuntime/Arrays/SharedNDArray.h"
 #include "TarselRuntime/Kernel/InferenceValue.h"
 #include "TarselRuntime/Kernels/BuiltinOperands.h"
+#include "TarselRuntime/Kernels/KernelPhases.h"
 #include "TarselRuntime/Support/ByteMove.h"
 #include "TarselRuntime/Support/CheckedArithmetic.h"
 #include "TarselRuntime/Support/KernelError.h"
@@ -21,8 +22,6 @@
 namespace TarselRuntime::Arrays {
 
 namespace {
-
-using ValuePhase = void (*)(Kernel::Inputs, Kernel::Outputs, const Kernel::ExecutionContext &);
 
 [[noreturn]] void fail(std::string_view kernelName, std::string message) {
   throw KernelError::invalidParameters(std::string(kernelName), std::move(message));
@@ -50,20 +49,13 @@ void storeArray(const Kernel::Outputs &outputs, SharedNDArray array) {
   outputs.operands().store(0, Operand(UnsafeNDArrayReference{std::move(array)}));
 }
 
-struct Entry {
-  std::string_view name;
-  ValuePhase value;
-  /// Whether the kernel has a type-inference phase.
-  bool infersType;
-};
-
-constexpr std::array<Entry, 6> entries{{
-    {ndArrayAllocName, allocInferValue, true},
-    {ndArrayAllocViewName, allocViewInferValue, true},
-    {ndArrayAllocConstName, allocConstInferValue, true},
-    {ndArrayCopyName, copyInferValue, true},
-    {ndArrayLoadName, loadInferValue, false},
-    {ndArrayGetTypeName, getTypeInferValue, false},
+constexpr std::array<KernelPhases, 6> phases{{
+    {ndArrayAllocName, declaredArrayTypeInference, allocInferValue},
+    {ndArrayAllocViewName, declaredArrayTypeInference, allocViewInferValue},
+    {ndArrayAllocConstName, declaredArrayTypeInference, allocConstInferValue},
+    {ndArrayCopyName, declaredArrayTypeInference, copyInferValue},
+    {ndArrayLoadName, nullptr, loadInferValue},
+    {ndArrayGetTypeName, nullptr, getTypeInferValue},
 }};
 
 /// Whether the alias of `minimumByteCount` bytes at `offset` fits into the
@@ -82,18 +74,7 @@ bool aliasFits(int64_t offset, int64_t minimumByteCount, int64_t available) {
 } // namespace
 
 std::optional<Callable> resolveNDArrayKernel(const Kernel::ResolutionContext &context) {
-  const Kernel::Descriptor &descriptor = context.descriptor();
-  const std::string name = descriptor.name();
-  for (const Entry &entry : entries) {
-    if (entry.name != name)
-      continue;
-    if (!descriptor.isTypeInference())
-      return Callable::make<CallableKind::inferValue>(entry.value);
-    if (!entry.infersType)
-      throw KernelError::invalidParameters(name, name + " does not support type inference");
-    return Callable::make<CallableKind::inferType>(declaredArrayTypeInference);
-  }
-  return std::nullopt;
+  return resolveKernelPhases(context, phases);
 }
 
 void declaredArrayTypeInference(Kernel::InputTypes, Kernel::OutputTypes outputs, const Kernel::ExecutionContext &) {
