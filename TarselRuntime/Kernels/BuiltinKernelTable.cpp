@@ -4,6 +4,7 @@
 #include "TarselRuntime/Kernels/Arrays/ImageKernels.h"
 #include "TarselRuntime/Kernels/Arrays/NDArrayKernels.h"
 #include "TarselRuntime/Kernels/Cast/CastKernel.h"
+#include "TarselRuntime/Kernels/Sparse/SparseWithBitmaskKernels.h"
 
 #include <array>
 
@@ -85,8 +86,8 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     Arrays::resolveNDArrayKernel,     // 53 NDArray.alloc, alloc_const, alloc_view, get_type, load
     Arrays::resolveImageCopyKernel,     // 54 Image.copy
     Arrays::resolveImageToTensorKernel, // 55 tarsel.image_to_tensor
-    pendingFamily<56>,                // 56 tarsel.sparse_with_bitmask_to_dense
-    pendingFamily<57>,                // 57 SparseWithBitmask.alloc, get_type
+    Sparse::resolveSparseWithBitmaskToDenseKernel, // 56 tarsel.sparse_with_bitmask_to_dense
+    Sparse::resolveSparseWithBitmaskKernel,        // 57 SparseWithBitmask.alloc, get_type
     Arrays::resolveImageOutputKernel,   // 58 tarsel.tensor_to_image, Image.alloc
     pendingFamily<59>,                // 59 tarsel.transpose
     pendingFamily<60>,                // 60 tarsel.where

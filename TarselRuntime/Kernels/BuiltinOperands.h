@@ -5,9 +5,12 @@
 
 #include "TarselRuntime/Kernel/KernelOperands.h"
 #include "TarselRuntime/Kernel/Operand.h"
+#include "TarselRuntime/Kernel/InferenceValue.h"
 #include "TarselRuntime/Program/OperandType.h"
+#include "TarselRuntime/Support/KernelError.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace TarselRuntime {
@@ -44,6 +47,23 @@ inline PixelBuffer *imageOperand(const OperandList &operands, int64_t position) 
 inline const OperandType *metaPayload(const OperandType &type, OperandType::Kind kind) {
   const OperandType *nested = type.kind() == OperandType::Kind::meta ? type.nestedType() : nullptr;
   return nested && nested->kind() == kind ? nested : nullptr;
+}
+
+/// The type inference of a built-in whose output type is the one the program
+/// declares: the declared type of output 0 must be of `kind`, else the
+/// call fails with `refusal` followed by the printed declared type (nothing
+/// is appended to an empty refusal); it becomes output 0's type unchanged.
+/// The inputs are not looked at.
+inline void passDeclaredOutputType(std::string_view kernelName, const Kernel::OutputTypes &outputs,
+                                   OperandType::Kind kind, const std::string &refusal) {
+  asKernelError(kernelName, [&] {
+    const OperandType declared = outputs.descriptor().declaredOutputType(0);
+    if (declared.kind() != kind)
+      throw KernelError::invalidParameters(std::string(kernelName),
+                                           refusal.empty() ? refusal : refusal + describeOperandType(declared));
+    requireOutputSlot(kernelName, outputs.count());
+    outputs.operands().store(0, Operand(declared));
+  });
 }
 
 } // namespace TarselRuntime

@@ -79,13 +79,8 @@ void imageCopyInferValue(Kernel::Inputs inputs, Kernel::Outputs outputs, const K
 }
 
 void imageAllocTypeInference(Kernel::InputTypes, Kernel::OutputTypes outputs, const Kernel::ExecutionContext &) {
-  asKernelError(imageAllocName, [&] {
-    const OperandType declared = outputs.descriptor().declaredOutputType(0);
-    if (!declared.imageDescriptor())
-      fail(imageAllocName, "ImageAlloc requires image output type but was " + describeOperandType(declared));
-    requireOutputSlot(imageAllocName, outputs.count());
-    outputs.operands().store(0, Operand(declared));
-  });
+  passDeclaredOutputType(imageAllocName, outputs, OperandType::Kind::image,
+                         "ImageAlloc requires image output type but was ");
 }
 
 void imageAllocInferValue(Kernel::Inputs inputs, Kernel::Outputs outputs, const Kernel::ExecutionContext &context) {

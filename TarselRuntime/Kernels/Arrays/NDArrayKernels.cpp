@@ -79,13 +79,9 @@ std::optional<Callable> resolveNDArrayKernel(const Kernel::ResolutionContext &co
 
 void declaredArrayTypeInference(Kernel::InputTypes, Kernel::OutputTypes outputs, const Kernel::ExecutionContext &) {
   const std::string name = outputs.descriptor().name();
-  asKernelError(name, [&] {
-    const OperandType declared = outputs.descriptor().declaredOutputType(0);
-    if (!declaredArray(declared))
-      fail(name, name == ndArrayAllocName ? std::string() : name + " has non-tensor output? " + describeOperandType(declared));
-    requireOutputSlot(name, outputs.count());
-    outputs.operands().store(0, Operand(declared));
-  });
+  // NDArray.alloc refuses without a message.
+  passDeclaredOutputType(name, outputs, OperandType::Kind::ndArray,
+                         name == ndArrayAllocName ? std::string() : name + " has non-tensor output? ");
 }
 
 void allocInferValue(Kernel::Inputs inputs, Kernel::Outputs outputs, const Kernel::ExecutionContext &context) {
