@@ -4,6 +4,9 @@
 #include "TarselRuntime/Kernels/Arrays/ImageKernels.h"
 #include "TarselRuntime/Kernels/Arrays/NDArrayKernels.h"
 #include "TarselRuntime/Kernels/Cast/CastKernel.h"
+#include "TarselRuntime/Kernels/Shape/ExpandShrinkDimsKernels.h"
+#include "TarselRuntime/Kernels/Shape/FillKernel.h"
+#include "TarselRuntime/Kernels/Shape/ReshapeKernel.h"
 #include "TarselRuntime/Kernels/Sparse/SparseWithBitmaskKernels.h"
 
 #include <array>
@@ -50,8 +53,8 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<17>,                // 17 the 22 elementwise unary kernels
     pendingFamily<18>,                // 18 tarsel.equal, not_equal, greater and their broadcasting_ forms
     pendingFamily<19>,                // 19 tarsel.not
-    pendingFamily<20>,                // 20 tarsel.expand_dims
-    pendingFamily<21>,                // 21 tarsel.fill
+    Shape::resolveExpandDimsKernel,   // 20 tarsel.expand_dims
+    Shape::resolveFillKernel,         // 21 tarsel.fill
     pendingFamily<22>,                // 22 ZPH_fused_interleaved_embedding_gather_dequant_reshape
     pendingFamily<23>,                // 23 tarsel.gather_along_axis
     pendingFamily<24>,                // 24 tarsel.gather_nd, scatter_nd
@@ -72,11 +75,11 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<39>,                // 39 tarsel.reduce_min and its decomposable form
     pendingFamily<40>,                // 40 tarsel.reduce_product and its decomposable form
     pendingFamily<41>,                // 41 tarsel.reduce_sum and its decomposable form
-    pendingFamily<42>,                // 42 tarsel.reshape
+    Shape::resolveReshapeKernel,      // 42 tarsel.reshape
     pendingFamily<43>,                // 43 tarsel.reverse
     pendingFamily<44>,                // 44 tarsel.scan
     pendingFamily<45>,                // 45 tarsel.scatter_along_axis
-    pendingFamily<46>,                // 46 tarsel.shrink_dims
+    Shape::resolveShrinkDimsKernel,   // 46 tarsel.shrink_dims
     pendingFamily<47>,                // 47 tarsel.slice
     pendingFamily<48>,                // 48 tarsel.slice_update
     pendingFamily<49>,                // 49 tarsel.softmax

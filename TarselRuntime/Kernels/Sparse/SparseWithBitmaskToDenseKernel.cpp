@@ -16,14 +16,13 @@
 #include "TarselRuntime/Kernel/InferenceValue.h"
 #include "TarselRuntime/Kernels/BuiltinOperands.h"
 #include "TarselRuntime/Kernels/DenseDescriptor.h"
+#include "TarselRuntime/Kernels/DenseRun.h"
 #include "TarselRuntime/Kernels/Sparse/BitmaskExpansion.h"
 #include "TarselRuntime/Support/CheckedArithmetic.h"
 #include "TarselRuntime/Support/KernelError.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace TarselRuntime::Sparse {
 
@@ -49,62 +48,6 @@ std::optional<int> expansionBitWidth(ScalarType type) {
   default:
     return std::nullopt;
   }
-}
-
-/// A dense run of elements: a view's own bytes, or a scratch block.
-class DenseRun {
-public:
-  /// The elements of `view` in row-major order: the view's bytes when it is
-  /// dense, else a copy.
-  static DenseRun of(const NDArrayRawView &view) {
-    DenseRun run(view.scalarType(), view.scalarCount());
-    if (view._view().isContiguous()) {
-      run.start_ = view._view().startAddress();
-      return run;
-    }
-    run.allocate();
-    run.mutableView().copyElements(view);
-    return run;
-  }
-  /// An uninitialised scratch run of `count` elements of `type`.
-  static DenseRun scratch(ScalarType type, int64_t count) {
-    DenseRun run(type, count);
-    run.allocate();
-    return run;
-  }
-
-  DenseRun(DenseRun &&) = default;
-  DenseRun(const DenseRun &) = delete;
-  DenseRun &operator=(const DenseRun &) = delete;
-
-  std::byte *data() const { return start_; }
-  NDArrayMutableRawView mutableView() const {
-    const int64_t shape[] = {count_};
-    return NDArrayMutableRawView(std::span<std::byte>(start_, std::size_t(byteCount())), 0, type_, shape);
-  }
-
-private:
-  DenseRun(ScalarType type, int64_t count) : type_(type), count_(count) {}
-  int64_t byteCount() const { return packedByteCount(count_, TarselNumerics::bitCount(type_)); }
-  void allocate() {
-    scratch_.resize(std::size_t(byteCount()));
-    start_ = scratch_.data();
-  }
-
-  ScalarType type_;
-  int64_t count_;
-  std::vector<std::byte> scratch_;
-  std::byte *start_ = nullptr;
-};
-
-/// Whether the bytes two views cover share any byte.
-bool overlap(const NDArrayUnownedView &a, const NDArrayUnownedView &b) {
-  const std::byte *aStart = a.startAddress(), *bStart = b.startAddress();
-  if (!aStart || !bStart || a.scalarCount() == 0 || b.scalarCount() == 0)
-    return false;
-  const ByteRange ra = a.byteRange(), rb = b.byteRange();
-  const std::less<const std::byte *> before;
-  return before(aStart + ra.lowest, bStart + rb.end) && before(bStart + rb.lowest, aStart + ra.end);
 }
 
 } // namespace
@@ -157,13 +100,13 @@ void sparseToDenseInferValue(Kernel::Inputs inputs, Kernel::Outputs outputs, con
 
     const DenseRun valueRun = DenseRun::of(values);
     const NDArrayUnownedView &target = output._view();
-    if (target.isContiguous() && !overlap(target, bitmask._view()) && !overlap(target, values._view())) {
+    if (target.isContiguous() && !viewsOverlap(target, bitmask._view()) && !viewsOverlap(target, values._view())) {
       blocks.expand(valueRun.data(), target.startAddress(), *bitWidth);
       return;
     }
     const DenseRun outputRun = DenseRun::scratch(type, count);
     blocks.expand(valueRun.data(), outputRun.data(), *bitWidth);
-    NDArrayMutableRawView(target).copyElements(outputRun.mutableView().readView());
+    NDArrayMutableRawView(target).copyElements(outputRun.view().readView());
   });
 }
 

@@ -158,6 +158,12 @@ inline TarselRuntime::Register typeRegister(TarselRuntime::OperandType type) {
   return TarselRuntime::Operand(std::move(type));
 }
 
+/// A register holding the array type of `type` and `shape` (no alignments,
+/// interleave 1, identity ordering).
+inline TarselRuntime::Register arrayTypeRegister(ScalarType type, std::vector<int64_t> shape) {
+  return typeRegister(TarselRuntime::OperandType::ndArray(TarselRuntime::NDArrayDescriptor(type, std::move(shape))));
+}
+
 /// A register holding a scalar of `type` whose raw storage is `raw`.
 inline TarselRuntime::Register scalarRegister(ScalarType type, uint64_t raw) {
   TarselRuntime::Scalar scalar(type, std::nullopt);
