@@ -86,7 +86,7 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<50>,                // 50 tarsel.sort, argsort
     pendingFamily<51>,                // 51 tarsel.split
     pendingFamily<52>,                // 52 tarsel.tile
-    Arrays::resolveNDArrayKernel,     // 53 NDArray.alloc, alloc_const, alloc_view, get_type, load
+    Arrays::resolveNDArrayKernel,     // 53 NDArray.alloc, alloc_const, alloc_view, copy, get_type, load
     Arrays::resolveImageCopyKernel,     // 54 Image.copy
     Arrays::resolveImageToTensorKernel, // 55 tarsel.image_to_tensor
     Sparse::resolveSparseWithBitmaskToDenseKernel, // 56 tarsel.sparse_with_bitmask_to_dense

@@ -1,6 +1,7 @@
 #include "TarselRuntime/Kernels/Shape/ReshapeKernel.h"
 
 #include "TarselRuntime/Arrays/DimensionArray.h"
+#include "TarselRuntime/Arrays/LayoutIndexing.h"
 #include "TarselRuntime/Kernel/InferenceValue.h"
 #include "TarselRuntime/Kernels/DenseDescriptor.h"
 #include "TarselRuntime/Kernels/DenseRun.h"
@@ -30,6 +31,13 @@ int64_t elementCount(std::string_view kernelName, std::span<const int64_t> shape
     if (__builtin_mul_overflow(count, extent, &count))
       fail(kernelName, "The element count of shape " + formatIntList(shape) + " does not fit in 64 bits.");
   return count;
+}
+
+/// The elements of a dense view in another shape of the same count, densely
+/// laid out.
+NDArrayUnownedView denseViewAs(const NDArrayUnownedView &view, std::span<const int64_t> shape) {
+  return NDArrayUnownedView::unchecked(view.storage(), view.scalarType(), DimensionArray(shape), denseStrides(shape),
+                                       DimensionArray::repeating(1, shape.size()));
 }
 
 } // namespace
@@ -111,18 +119,26 @@ void copyReshapedBytes(const NDArrayRawView &input, const NDArrayMutableRawView 
                                   std::to_string(count) + ", output: " + std::to_string(outputCount));
     if (count == 0)
       return;
+    // A dense side is seen in the other side's shape (the same elements in
+    // the same row-major order), so that a strided input meets an output of
+    // its own shape, which the copy walks in tiles.
     NDArrayMutableRawView target = output;
+    NDArrayRawView source = input;
+    const bool denseInput = input._view().isContiguous(), denseOutput = output._view().isContiguous();
+    if (denseOutput && !denseInput)
+      target = NDArrayMutableRawView(denseViewAs(output._view(), input.shape()));
+    else if (denseInput && !denseOutput)
+      source = NDArrayRawView(denseViewAs(input._view(), output.shape()));
     // Dense views that share bytes move as one overlap-safe block; any other
     // pair that shares bytes goes through a copy of the input, so that no
     // element is overwritten before it is read.
-    const bool dense = input._view().isContiguous() && output._view().isContiguous();
-    if (!dense && viewsOverlap(input._view(), output._view())) {
+    if (!(denseInput && denseOutput) && viewsOverlap(input._view(), output._view())) {
       const DenseRun copy = DenseRun::scratch(input.scalarType(), count);
       copy.view().copyElements(input);
       target.copyElements(copy.view().readView());
       return;
     }
-    target.copyElements(input);
+    target.copyElements(source);
   });
 }
 

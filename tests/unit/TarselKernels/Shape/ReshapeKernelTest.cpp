@@ -196,6 +196,12 @@ TEST(ReshapeKernelTest, PackedAndByteElementsKeepTheirWidth) {
                              arrayRegister(arrayOver(out, ScalarType::int4, {6}))};
   run(r.value, bank, 2);
   EXPECT_EQ(out, (std::vector<std::byte>{std::byte{0x21}, std::byte{0x43}, std::byte{0x65}, std::byte{0xAA}}));
+  // Transposed: [3, 2] over elements 1 … 6 reads 1, 4, 2, 5, 3, 6.
+  std::fill(out.begin(), out.end(), std::byte{0xAA});
+  bank = {arrayRegister(arrayOver(in, ScalarType::int4, {3, 2}, {1, 3})), arrayRegister(arrayOver(shape, ScalarType::int32, {1})),
+          arrayRegister(arrayOver(out, ScalarType::int4, {6}))};
+  run(r.value, bank, 2);
+  EXPECT_EQ(out, (std::vector<std::byte>{std::byte{0x41}, std::byte{0x52}, std::byte{0x63}, std::byte{0xAA}}));
   std::vector<std::byte> bools{std::byte{1}, std::byte{0}, std::byte{1}, std::byte{1}, std::byte{0}, std::byte{1}},
       boolOut(7, std::byte{0xAA});
   bank = {arrayRegister(arrayOver(bools, ScalarType::bool_, {3, 2})), arrayRegister(arrayOver(shape, ScalarType::int32, {1})),
