@@ -199,14 +199,16 @@ inline std::size_t denseBytes(ScalarType type, int64_t count) {
 /// The bytes of a list of values of one C++ type.
 template <class T> std::vector<std::byte> bytesOf(std::initializer_list<T> values) {
   std::vector<std::byte> out(values.size() * sizeof(T));
-  std::memcpy(out.data(), values.begin(), out.size());
+  if (!out.empty())
+    std::memcpy(out.data(), values.begin(), out.size());
   return out;
 }
 
 /// The values of one C++ type held in bytes.
 template <class T> std::vector<T> valuesIn(const std::vector<std::byte> &bytes) {
   std::vector<T> out(bytes.size() / sizeof(T));
-  std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+  if (!out.empty())
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
   return out;
 }
 

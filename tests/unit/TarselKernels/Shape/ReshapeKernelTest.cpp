@@ -47,7 +47,8 @@ void run(uint32_t symbol, std::vector<Register> &bank, std::size_t inputCount) {
 /// requested int32 entries; the refusal text when it refuses.
 std::string inferredShape(const std::vector<int64_t> &inputShape, const std::vector<int32_t> &requested) {
   std::vector<std::byte> entries(requested.size() * 4);
-  std::memcpy(entries.data(), requested.data(), entries.size());
+  if (!entries.empty())
+    std::memcpy(entries.data(), requested.data(), entries.size());
   std::vector<Register> bank{arrayTypeRegister(ScalarType::float16, inputShape),
                              arrayRegister(arrayOver(entries, ScalarType::int32, {int64_t(requested.size())})),
                              std::nullopt};
