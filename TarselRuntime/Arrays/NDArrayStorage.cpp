@@ -50,6 +50,15 @@ NDArraySharedStorage::NDArraySharedStorage(std::span<std::byte> bytes,
   box_ = Box::make(SharedMutableBytes::make(buffer, std::move(deallocator)));
 }
 
+NDArraySharedStorage NDArraySharedStorage::readOnly(SharedBytes bytes) {
+  auto *start = const_cast<std::byte *>(bytes.data());
+  SharedMutableBytes::Buffer buffer{start, start ? start + bytes.count() : nullptr};
+  auto owned = SharedMutableBytes::make(buffer, [keepAlive = std::move(bytes)](SharedMutableBytes::Buffer) {});
+  std::shared_ptr<Box> box = Box::make(std::move(owned));
+  box->markReadOnly();
+  return NDArraySharedStorage(std::move(box), 0);
+}
+
 NDArraySharedStorage::NDArraySharedStorage(const NDArrayDescriptor &requirements) {
   if (requirements.hasDynamicShape())
     fail("Cannot create NDArray.Storage from unresolved NDArrayDescriptor");

@@ -7,6 +7,7 @@
 // through the box's deallocation hook.
 
 #include "TarselRuntime/Arrays/NDArrayDescriptor.h"
+#include "TarselRuntime/Arrays/SharedBytes.h"
 #include "TarselRuntime/Arrays/SharedMutableBytes.h"
 #include "TarselRuntime/Support/ScalarType.h"
 #include "TarselRuntime/Support/TarselError.h"
@@ -99,6 +100,12 @@ public:
   /// Dynamic shapes are errors; a heap refusal throws as requireCPUBuffer.
   explicit NDArraySharedStorage(const NDArrayDescriptor &requirements);
 
+  /// Storage over constant bytes, without copying them: a box over exactly
+  /// the window's bytes, marked read-only (arrays over it copy before their
+  /// first write), whose release only drops the window and with it the
+  /// reference on its backing (such as a program's read-only mapping).
+  /// Offset 0.
+  static NDArraySharedStorage readOnly(SharedBytes bytes);
   /// Fresh zeroed storage of `byteCount` bytes in a box without hook,
   /// offset 0. A heap refusal is logged and thrown as requireCPUBuffer.
   static NDArraySharedStorage allocate(int64_t byteCount, ScalarType scalarType);

@@ -57,4 +57,12 @@ ArgumentIntent Descriptor::outputIntent(int64_t position) const {
   return symbol_.outputIntent(static_cast<std::size_t>(position));
 }
 
+OperandType Descriptor::declaredOutputType(int64_t position) const {
+  const int64_t count = outputCount();
+  if (position < 0 || position >= count)
+    symbol_.failCall("Output position " + std::to_string(position) + " is out of range: the kernel has " +
+                     std::to_string(count) + " outputs.");
+  return OperandType::decode(*symbol_.program(), symbol_.outputTypeIndex(static_cast<std::size_t>(position)));
+}
+
 } // namespace TarselRuntime::Kernel

@@ -14,6 +14,7 @@
 #include "TarselRuntime/Program/KernelSymbol.h"
 #include "TarselRuntime/Program/KernelType.h"
 #include "TarselRuntime/Program/Location.h"
+#include "TarselRuntime/Program/OperandType.h"
 #include "TarselRuntime/Program/ZulkProgram.h"
 
 #include <cstdint>
@@ -73,6 +74,12 @@ public:
   InferenceValueDescriptorView output(int64_t position) const;
   /// The stored intent of output `position`.
   ArgumentIntent outputIntent(int64_t position) const;
+  /// The type the program declares for output `position` of the symbol, of
+  /// any kind (an array, a type of a type, an image, ...), decoded from its
+  /// type entry. A position the symbol has no type for throws KernelError
+  /// (invalidParameters) naming the kernel; a malformed entry throws
+  /// ProgramFileError::malformed.
+  OperandType declaredOutputType(int64_t position) const;
 
 private:
   KernelSymbol symbol_;

@@ -20,14 +20,18 @@ const Operand &valueOperand(const Register &reg, const char *role, int64_t posit
                                   ", not an array or an image");
 }
 
+/// The type a register holds; null for an empty register and anything else.
+const OperandType *typeIn(const Register &reg) {
+  const auto *type = reg ? reg->getIf<Operand::Kind::type>() : nullptr;
+  return type ? type->get() : nullptr;
+}
+
 /// The value descriptor of a type operand, or none for anything else.
 std::optional<InferenceValue::Descriptor> typeDescriptor(const Register &reg) {
-  if (!reg)
+  const OperandType *type = typeIn(reg);
+  if (!type)
     return std::nullopt;
-  const auto *type = reg->getIf<Operand::Kind::type>();
-  if (!type || !*type)
-    return std::nullopt;
-  return InferenceValue::Descriptor::fromOperandType(**type);
+  return InferenceValue::Descriptor::fromOperandType(*type);
 }
 
 [[noreturn]] void throwInvalid(std::string_view name, std::string message) {
@@ -56,6 +60,19 @@ InferenceValue::View Inputs::operator[](int64_t position) const {
   return InferenceValue::View::borrowing(valueOperand(operands_[position], "Input", position));
 }
 
+SharedMaskedTensor::RawView Inputs::sharedMaskedTensorRawView(int64_t position) const {
+  std::string held = "nil";
+  if (position >= 0 && position < count()) {
+    const Register &reg = operands_[position];
+    if (reg)
+      if (const SharedMaskedTensor *tensor = reg->getIf<Operand::Kind::sharedMaskedTensor>())
+        return tensor->rawView();
+    if (reg)
+      held = detail::registerContentDescription(reg);
+  }
+  throw TarselError::invalidValue("Asked for SharedMaskedTensor operand but operand was " + held);
+}
+
 std::optional<Scalar> Inputs::scalar(int64_t position) const {
   if (position < 0 || position >= count())
     return std::nullopt;
@@ -81,22 +98,23 @@ std::optional<InferenceValue::View> InputTypes::parameterValue(int64_t position)
 }
 
 std::optional<ImageDescriptor> InputTypes::imageDescriptor(int64_t position) const {
-  const Register &reg = operands_[position];
-  if (!reg)
-    return std::nullopt;
-  const auto *type = reg->getIf<Operand::Kind::type>();
-  if (!type || !*type)
-    return std::nullopt;
-  if (const ImageDescriptor *image = (*type)->imageDescriptor())
-    return *image;
-  return std::nullopt;
+  const OperandType *type = typeIn(operands_[position]);
+  const ImageDescriptor *image = type ? type->imageDescriptor() : nullptr;
+  return image ? std::optional(*image) : std::nullopt;
+}
+
+std::optional<SharedMaskedTensorRequirements> InputTypes::sharedMaskedTensorRequirements(int64_t position) const {
+  const OperandType *type = typeIn(operands_[position]);
+  const SharedMaskedTensorRequirements *requirements = type ? type->sharedMaskedTensorRequirements() : nullptr;
+  return requirements ? std::optional(*requirements) : std::nullopt;
 }
 
 // Outputs.
 
 InferenceValue::MutableView Outputs::take(int64_t position) const {
-  return InferenceValue::MutableView::borrowing(
-      valueOperand(operands_[position], "Output", position));
+  Register &reg = operands_[position];
+  detail::makeArrayWritable(reg);
+  return InferenceValue::MutableView::borrowing(valueOperand(reg, "Output", position));
 }
 
 // Output types.

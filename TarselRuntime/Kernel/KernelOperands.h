@@ -16,6 +16,7 @@
 
 #include "TarselRuntime/Arrays/NDArrayRawView.h"
 #include "TarselRuntime/Arrays/Scalar.h"
+#include "TarselRuntime/Arrays/SharedMaskedTensor.h"
 #include "TarselRuntime/Arrays/SharedNDArray.h"
 #include "TarselRuntime/Kernel/InferenceValue.h"
 #include "TarselRuntime/Kernel/KernelDescriptor.h"
@@ -57,6 +58,12 @@ public:
   std::optional<TensorShapeAndType> tensorShapeAndType(int64_t position) const {
     return operands_.tensorShapeAndType(position);
   }
+  /// Read views of both arrays of the masked tensor (sparse with bitmask)
+  /// in input i, over their storage; the register keeps the tensor alive.
+  /// Throws TarselError (invalidValue) "Asked for SharedMaskedTensor operand
+  /// but operand was <what the register holds>" for any other operand, and
+  /// "... was nil" for an empty register or a position past the list.
+  SharedMaskedTensor::RawView sharedMaskedTensorRawView(int64_t position) const;
 
 private:
   OperandList operands_;
@@ -89,6 +96,9 @@ public:
   std::optional<TensorShapeAndType> tensorShapeAndType(int64_t position) const {
     return operands_.tensorShapeAndType(position);
   }
+  /// The type of a masked tensor (its bitmask and values descriptors) when
+  /// input i holds one as a type; none for anything else.
+  std::optional<SharedMaskedTensorRequirements> sharedMaskedTensorRequirements(int64_t position) const;
 
 private:
   OperandList operands_;
@@ -109,7 +119,8 @@ public:
     return operands_.mutableRawTensorView(position);
   }
   /// A writable view of the array or image now in output i; the register
-  /// keeps its value.
+  /// keeps its value (an array over read-only storage is first replaced by
+  /// a private copy, as in mutableRawTensorView).
   InferenceValue::MutableView take(int64_t position) const;
   /// Stores the value into output i's register, releasing what it held.
   void set(int64_t position, InferenceValue value) const {

@@ -1,7 +1,9 @@
 #include "TarselRuntime/Kernel/OperandList.h"
 
+#include "TarselRuntime/Arrays/NDArrayStorage.h"
 #include "TarselRuntime/Support/TarselError.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -74,6 +76,33 @@ void storeRegister(Register &reg, Operand value) {
   // whatever its release sets off sees the register already written.
   Register previous = std::exchange(reg, std::move(value));
   (void)previous;
+}
+
+void makeArrayWritable(Register &reg) {
+  UnsafeNDArrayReference *reference = reg ? reg->getIf<Operand::Kind::ndArray>() : nullptr;
+  if (!reference)
+    return;
+  std::optional<SharedNDArray> array;
+  if (const auto *shared = std::get_if<SharedNDArray>(&reference->backing)) {
+    if (!shared->storage().box() || !shared->storage().box()->isReadOnly())
+      return;
+    array = *shared;
+  } else {
+    const NDArrayUnownedView &view = std::get<NDArrayUnownedView>(reference->backing);
+    if (!view.multiStorageBox() || !view.multiStorageBox()->isReadOnly())
+      return;
+    array = view.takeShared();
+  }
+  // The whole buffer is copied and the offset kept, so every element the
+  // layout reaches (whatever its strides) keeps its place.
+  const NDArraySharedStorageBox &box = *array->storage().box();
+  const int64_t size = box.bufferSize();
+  std::shared_ptr<SharedMutableBytes> bytes = requireCPUBuffer(size, array->scalarType());
+  if (size > 0)
+    std::memcpy(bytes->start(), box.bufferStart(), static_cast<std::size_t>(size));
+  SharedNDArray copy(NDArraySharedStorage(NDArraySharedStorageBox::make(std::move(bytes)), array->storage().offset()),
+                     array->layout());
+  storeRegister(reg, Operand(UnsafeNDArrayReference{std::move(copy)}));
 }
 
 void throwNotAnArray(int64_t position, const Register &reg) {
@@ -176,7 +205,8 @@ CustomObject OperandList::custom(int64_t position) const {
 }
 
 NDArrayMutableRawView MutableOperandList::mutableRawTensorView(int64_t position) const {
-  const Register &reg = (*this)[position];
+  Register &reg = (*this)[position];
+  detail::makeArrayWritable(reg);
   std::optional<NDArrayRawView> view = detail::rawViewOf(reg);
   if (!view)
     detail::throwNotAnArray(position, reg);

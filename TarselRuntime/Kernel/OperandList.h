@@ -103,6 +103,12 @@ std::optional<int64_t> checkedInoutOutputPosition(int64_t k, const Descriptor &d
 }
 /// Stores `value` into `reg`, then releases what `reg` held before.
 void storeRegister(Register &reg, Operand value);
+/// When `reg` holds an array whose storage must never be written (a
+/// constant viewing the program's read-only mapping), replaces it with an
+/// array of the same layout over a private copy of that storage, so that a
+/// kernel writing the register changes the copy and never the mapping.
+/// Anything else is left as it is.
+void makeArrayWritable(Register &reg);
 } // namespace detail
 
 class OperandList {
@@ -220,7 +226,9 @@ public:
   std::optional<CustomObject> state() const;
 
   /// The writable view of the array at a position, in place: writes reach
-  /// every holder of the storage. Throws when the register holds no array.
+  /// every holder of the storage, except that an array over read-only
+  /// storage is first replaced by a private copy (makeArrayWritable). Throws
+  /// when the register holds no array.
   NDArrayMutableRawView mutableRawTensorView(int64_t position) const;
   SharedNDArray sharedNDArray(int64_t position) const { return readOnly().sharedNDArray(position); }
   CustomObject custom(int64_t position) const { return readOnly().custom(position); }

@@ -206,6 +206,9 @@ OwnedKernelResolutionContext toOwned(const Kernel::ResolutionContext &context) {
 OwnedInputs BoundOperands::toOwned() const { return OwnedInputs(operands_.sharedNDArrays()); }
 
 OwnedOutputs MutableBoundOperands::toOwned() const {
+  // The owned arrays share the registers' storage and are written in place.
+  for (int64_t position = 0; position < count(); ++position)
+    detail::makeArrayWritable(operands_[position]);
   return OwnedOutputs(operands_.sharedNDArrays());
 }
 

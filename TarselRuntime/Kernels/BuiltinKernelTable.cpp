@@ -1,10 +1,16 @@
 #include "TarselRuntime/Kernels/BuiltinKernelTable.h"
 
 #include "TarselRuntime/Kernel/Callable.h"
+#include "TarselRuntime/Kernels/Arrays/ImageKernels.h"
+#include "TarselRuntime/Kernels/Arrays/NDArrayKernels.h"
 #include "TarselRuntime/Kernels/Cast/CastKernel.h"
 #include "TarselRuntime/Kernels/Compare/ComparisonKernel.h"
 #include "TarselRuntime/Kernels/Compare/NotKernel.h"
 #include "TarselRuntime/Kernels/Compare/WhereKernel.h"
+#include "TarselRuntime/Kernels/Shape/ExpandShrinkDimsKernels.h"
+#include "TarselRuntime/Kernels/Shape/FillKernel.h"
+#include "TarselRuntime/Kernels/Shape/ReshapeKernel.h"
+#include "TarselRuntime/Kernels/Sparse/SparseWithBitmaskKernels.h"
 #include "TarselRuntime/Kernels/Unary/UnaryKernel.h"
 
 #include <array>
@@ -51,8 +57,8 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     Unary::resolveUnaryKernel,        // 17 the 22 elementwise unary kernels
     Compare::resolveComparisonKernel, // 18 tarsel.equal, not_equal, greater and their broadcasting_ forms
     Compare::resolveNotKernel,        // 19 tarsel.not
-    pendingFamily<20>,                // 20 tarsel.expand_dims
-    pendingFamily<21>,                // 21 tarsel.fill
+    Shape::resolveExpandDimsKernel,   // 20 tarsel.expand_dims
+    Shape::resolveFillKernel,         // 21 tarsel.fill
     pendingFamily<22>,                // 22 ZPH_fused_interleaved_embedding_gather_dequant_reshape
     pendingFamily<23>,                // 23 tarsel.gather_along_axis
     pendingFamily<24>,                // 24 tarsel.gather_nd, scatter_nd
@@ -73,23 +79,23 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<39>,                // 39 tarsel.reduce_min and its decomposable form
     pendingFamily<40>,                // 40 tarsel.reduce_product and its decomposable form
     pendingFamily<41>,                // 41 tarsel.reduce_sum and its decomposable form
-    pendingFamily<42>,                // 42 tarsel.reshape
+    Shape::resolveReshapeKernel,      // 42 tarsel.reshape
     pendingFamily<43>,                // 43 tarsel.reverse
     pendingFamily<44>,                // 44 tarsel.scan
     pendingFamily<45>,                // 45 tarsel.scatter_along_axis
-    pendingFamily<46>,                // 46 tarsel.shrink_dims
+    Shape::resolveShrinkDimsKernel,   // 46 tarsel.shrink_dims
     pendingFamily<47>,                // 47 tarsel.slice
     pendingFamily<48>,                // 48 tarsel.slice_update
     pendingFamily<49>,                // 49 tarsel.softmax
     pendingFamily<50>,                // 50 tarsel.sort, argsort
     pendingFamily<51>,                // 51 tarsel.split
     pendingFamily<52>,                // 52 tarsel.tile
-    pendingFamily<53>,                // 53 NDArray.alloc, alloc_const, alloc_view, get_type, load
-    pendingFamily<54>,                // 54 Image.copy
-    pendingFamily<55>,                // 55 tarsel.image_to_tensor
-    pendingFamily<56>,                // 56 tarsel.sparse_with_bitmask_to_dense
-    pendingFamily<57>,                // 57 SparseWithBitmask.alloc, get_type
-    pendingFamily<58>,                // 58 tarsel.tensor_to_image, Image.alloc
+    Arrays::resolveNDArrayKernel,     // 53 NDArray.alloc, alloc_const, alloc_view, copy, get_type, load
+    Arrays::resolveImageCopyKernel,     // 54 Image.copy
+    Arrays::resolveImageToTensorKernel, // 55 tarsel.image_to_tensor
+    Sparse::resolveSparseWithBitmaskToDenseKernel, // 56 tarsel.sparse_with_bitmask_to_dense
+    Sparse::resolveSparseWithBitmaskKernel,        // 57 SparseWithBitmask.alloc, get_type
+    Arrays::resolveImageOutputKernel,   // 58 tarsel.tensor_to_image, Image.alloc
     pendingFamily<59>,                // 59 tarsel.transpose
     Compare::resolveWhereKernel,      // 60 tarsel.where
 };

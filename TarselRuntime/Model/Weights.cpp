@@ -40,16 +40,9 @@ NDArray loadWeights(const Zulk::Program &program, const NDArrayDescriptor &descr
                                     " bytes) exceed data segment bounds (" +
                                     std::to_string(segment.count()) + " bytes)");
 
-  // The box's bytes are the slice itself; releasing them does nothing but
-  // drop the slice, which holds the program's mapping.
-  SharedBytes slice = segment.slice(offset, offset + byteCount);
-  auto *start = const_cast<std::byte *>(slice.data());
-  SharedMutableBytes::Buffer buffer{start, start ? start + byteCount : nullptr};
-  auto bytes = SharedMutableBytes::make(
-      buffer, [keepAlive = std::move(slice)](SharedMutableBytes::Buffer) {});
-  std::shared_ptr<NDArraySharedStorageBox> box = NDArraySharedStorageBox::make(std::move(bytes));
-  box->markReadOnly();
-  return NDArray(layout, NDArraySharedStorage(std::move(box), 0));
+  // The storage's bytes are the slice itself; releasing them does nothing
+  // but drop the slice, which holds the program's mapping.
+  return NDArray(layout, NDArraySharedStorage::readOnly(segment.slice(offset, offset + byteCount)));
 }
 
 } // namespace TarselRuntime

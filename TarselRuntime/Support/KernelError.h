@@ -9,10 +9,13 @@
 // strings and never throw.
 
 #include "TarselRuntime/Support/ScalarType.h"
+#include "TarselRuntime/Support/TarselError.h"
 
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 
 namespace TarselRuntime {
@@ -83,6 +86,19 @@ private:
 
   std::shared_ptr<const Data> data_;
 };
+
+/// Runs `body` and returns its result. A TarselError it throws (a refusal of
+/// the array, storage or operand layers below the kernels) is thrown again as
+/// a KernelError (invalidParameters) of `kernelName` with the same message,
+/// so that every failure a program's operands cause reaches the program as
+/// the kernel's own. KernelErrors and other errors pass through unchanged.
+template <class Body> decltype(auto) asKernelError(std::string_view kernelName, Body &&body) {
+  try {
+    return std::forward<Body>(body)();
+  } catch (const TarselError &error) {
+    throw KernelError::invalidParameters(std::string(kernelName), error.message());
+  }
+}
 
 static_assert(std::is_nothrow_copy_constructible_v<KernelError> &&
                   std::is_nothrow_copy_assignable_v<KernelError>,

@@ -18,10 +18,10 @@
 // index 0.", "Expected 1 output, but got <n>.", an unsupported scalar type,
 // or a refusal of the loop (output scalar type or element count).
 
+#include "TarselRuntime/Arrays/NDArrayDescriptor.h"
 #include "TarselRuntime/Kernel/Callable.h"
 #include "TarselRuntime/Kernel/KernelContexts.h"
 #include "TarselRuntime/Kernel/KernelOperands.h"
-#include "TarselRuntime/Arrays/NDArrayDescriptor.h"
 #include "TarselRuntime/Kernels/Unary/UnaryDispatch.h"
 
 #include <optional>

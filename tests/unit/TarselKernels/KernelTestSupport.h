@@ -14,11 +14,15 @@
 #include "TarselRuntime/Kernels/BuiltinKernelTable.h"
 #include "TarselRuntime/Program/KernelSymbol.h"
 #include "TarselRuntime/Program/OperandType.h"
+#include "TarselRuntime/Support/Executor.h"
 #include "TarselRuntime/Support/KernelError.h"
+#include "TarselRuntime/Support/ParallelFor.h"
 
 #include "tests/support/ProgramFileBuilder.h"
 #include "tests/unit/TarselRuntime/ProgramFromBuiltFile.h"
 #include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +73,39 @@ inline KernelSymbolProgram programWithKernelSymbols(std::initializer_list<const 
   return programWithKernelSymbols(std::vector<std::string>(names.begin(), names.end()));
 }
 
+/// A program under construction for one family's tests: types and kernel
+/// symbols of any signature, then the loaded program.
+///
+///   KernelProgramBuilder p;
+///   const uint32_t f32 = p.array(ScalarType::float32, {2, 3});
+///   const uint32_t alloc = p.symbol("_MVNDArray.alloc", {}, {f32});
+///   ProgramPointer program = p.build();
+struct KernelProgramBuilder {
+  TarselTestSupport::ProgramFileBuilder b;
+
+  uint32_t scalar(ScalarType type) { return b.addScalarType(type); }
+  /// A plain array type (-1 for a dynamic extent).
+  uint32_t array(ScalarType type, std::vector<int64_t> shape) {
+    return b.addNDArrayType({.elementType = scalar(type), .shape = std::move(shape)});
+  }
+  /// The type of a register that holds a type.
+  uint32_t meta(uint32_t type) { return b.addTypeOfTypes("Meta", {type}); }
+  /// A kernel symbol whose outputs all have return intent.
+  uint32_t symbol(std::string name, std::vector<uint32_t> inputs, std::vector<uint32_t> results) {
+    using TarselTestSupport::OutputIntent;
+    const std::size_t outputs = results.size();
+    return b.addSymbol({.kind = TarselTestSupport::SymbolKind::kernel,
+                        .name = std::move(name),
+                        .inputTypes = std::move(inputs),
+                        .resultTypes = std::move(results),
+                        .outputIntents = std::vector<OutputIntent>(outputs, OutputIntent::return_)});
+  }
+  /// Finishes the file and loads it; the builder cannot be used afterwards.
+  ProgramPointer build() {
+    return std::make_shared<const TarselRuntime::Zulk::Program>(TarselRuntimeTests::programFromBuiltFile(b.build()));
+  }
+};
+
 /// The resolution context of a symbol of `program` in `mode`.
 inline TarselRuntime::Kernel::ResolutionContext resolutionContext(const ProgramPointer &program, uint32_t symbol,
                                                                   Mode mode) {
@@ -100,6 +137,18 @@ inline void invoke(const TarselRuntime::Callable &callable, const ProgramPointer
                                                    .intermediateLogger = {}});
 }
 
+/// Resolves `symbol` through the built-in table and runs it as the
+/// interpreter does: registers [0, inputCount) of `bank` are its inputs, the
+/// rest its outputs. The bank keeps whatever the call left in it, also when
+/// the call throws.
+inline void callKernel(const ProgramPointer &program, uint32_t symbol, std::vector<TarselRuntime::Register> &bank,
+                       std::size_t inputCount, Mode mode = Mode::reference) {
+  std::vector<uint32_t> inputs, outputs;
+  for (uint32_t r = 0; r < bank.size(); ++r)
+    (r < inputCount ? inputs : outputs).push_back(r);
+  invoke(resolved(program, symbol, mode), program, symbol, bank, inputs, outputs);
+}
+
 /// An array over a caller-owned block (which must outlive it), its first
 /// element `byteOffset` bytes in.
 inline TarselRuntime::SharedNDArray arrayOver(std::vector<std::byte> &block, ScalarType type, std::vector<int64_t> shape,
@@ -115,6 +164,44 @@ inline TarselRuntime::Register arrayRegister(const TarselRuntime::SharedNDArray 
   return TarselRuntimeTests::arrayOperand(array);
 }
 
+/// A register holding a type.
+inline TarselRuntime::Register typeRegister(TarselRuntime::OperandType type) {
+  return TarselRuntime::Operand(std::move(type));
+}
+
+/// A register holding the array type of `type` and `shape` (no alignments,
+/// interleave 1, identity ordering).
+inline TarselRuntime::Register arrayTypeRegister(ScalarType type, std::vector<int64_t> shape) {
+  return typeRegister(TarselRuntime::OperandType::ndArray(TarselRuntime::NDArrayDescriptor(type, std::move(shape))));
+}
+
+/// A register holding a scalar of `type` whose raw storage is `raw`.
+inline TarselRuntime::Register scalarRegister(ScalarType type, uint64_t raw) {
+  TarselRuntime::Scalar scalar(type, std::nullopt);
+  scalar.rawStorage = raw;
+  return TarselRuntime::Operand(scalar);
+}
+
+/// The shared array a register holds; none for anything else (an array held
+/// as a bare view included).
+inline std::optional<TarselRuntime::SharedNDArray> arrayIn(const TarselRuntime::Register &reg) {
+  const auto *reference = reg ? reg->getIf<TarselRuntime::Operand::Kind::ndArray>() : nullptr;
+  const auto *shared = reference ? std::get_if<TarselRuntime::SharedNDArray>(&reference->backing) : nullptr;
+  return shared ? std::optional(*shared) : std::nullopt;
+}
+
+/// The type a register holds; null for anything else.
+inline const TarselRuntime::OperandType *typeIn(const TarselRuntime::Register &reg) {
+  const auto *type = reg ? reg->getIf<TarselRuntime::Operand::Kind::type>() : nullptr;
+  return type ? type->get() : nullptr;
+}
+
+/// The bytes from the first byte of an array's view: `count` of them.
+inline std::vector<std::byte> bytesAt(const TarselRuntime::SharedNDArray &array, std::size_t count) {
+  const std::byte *start = array.rawView()._view().startAddress();
+  return start ? std::vector<std::byte>(start, start + count) : std::vector<std::byte>();
+}
+
 /// Bytes of `count` dense elements of a type (packed types rounded up).
 inline std::size_t denseBytes(ScalarType type, int64_t count) {
   return std::size_t((count * TarselNumerics::bitCount(type) + 7) / 8);
@@ -123,15 +210,28 @@ inline std::size_t denseBytes(ScalarType type, int64_t count) {
 /// The bytes of a list of values of one C++ type.
 template <class T> std::vector<std::byte> bytesOf(std::initializer_list<T> values) {
   std::vector<std::byte> out(values.size() * sizeof(T));
-  std::memcpy(out.data(), values.begin(), out.size());
+  if (!out.empty())
+    std::memcpy(out.data(), values.begin(), out.size());
   return out;
 }
 
 /// The values of one C++ type held in bytes.
 template <class T> std::vector<T> valuesIn(const std::vector<std::byte> &bytes) {
   std::vector<T> out(bytes.size() / sizeof(T));
-  std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+  if (!out.empty())
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
   return out;
+}
+
+/// Runs `body(workers)` with 1 and then with 4 workers serving the parallel
+/// loops started on this thread, so a test can check that the results do
+/// not depend on the worker count.
+template <class Body> void forEachWorkerCount(Body &&body) {
+  for (std::size_t workers : {std::size_t(1), std::size_t(4)}) {
+    TarselRuntime::Executor executor(workers);
+    TarselRuntime::ParallelExecutorScope scope(executor);
+    body(workers);
+  }
 }
 
 /// What `describe` says of the KernelError of `kernelName` that `body`
@@ -253,12 +353,6 @@ inline TypeInferenceRun callTypeInference(const OpProgram &program, std::string_
   return run;
 }
 
-/// A register holding the type of an array of this scalar type and shape.
-inline TarselRuntime::Register arrayTypeRegister(ScalarType type, std::vector<int64_t> shape) {
-  return TarselRuntime::Operand(
-      TarselRuntime::OperandType::ndArray(TarselRuntime::NDArrayDescriptor(type, std::move(shape))));
-}
-
 /// The full description of the KernelError of `kernelName` that `body`
 /// throws, of either kind ("Kernel tarsel.cos does not support scalar type
 /// int32."); "no error" when it throws nothing, and a text naming the
@@ -266,6 +360,29 @@ inline TarselRuntime::Register arrayTypeRegister(ScalarType type, std::vector<in
 template <class Body> std::string kernelErrorDescription(std::string_view kernelName, Body &&body) {
   return kernelErrorText(kernelName, std::forward<Body>(body),
                          [](const TarselRuntime::KernelError &error) { return std::string(error.what()); });
+}
+
+/// One row of a table of refusals: a symbol, its input registers and the
+/// detail message it must refuse them with.
+struct RefusalCase {
+  const char *what;
+  uint32_t symbol;
+  std::vector<TarselRuntime::Register> inputs;
+  std::string message;
+};
+
+/// Runs every case with one empty output register after its inputs and
+/// expects the KernelError (invalidParameters) of `kernelName` with the
+/// case's message, the output register still empty.
+inline void expectRefusals(const ProgramPointer &program, std::string_view kernelName,
+                           const std::vector<RefusalCase> &cases) {
+  for (const RefusalCase &c : cases) {
+    std::vector<TarselRuntime::Register> bank = c.inputs;
+    bank.push_back(std::nullopt);
+    EXPECT_EQ(kernelRefusal(kernelName, [&] { callKernel(program, c.symbol, bank, c.inputs.size()); }), c.message)
+        << c.what;
+    EXPECT_FALSE(bank.back()) << c.what << ": the output was written";
+  }
 }
 
 } // namespace KernelTests

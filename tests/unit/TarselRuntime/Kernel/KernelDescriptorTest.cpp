@@ -181,6 +181,22 @@ TEST(KernelDescriptorTest, PositionsOutOfRangeAreKernelErrors) {
     EXPECT_EQ(kernelErrorText(row.body), row.text);
 }
 
+TEST(KernelDescriptorTest, DeclaredOutputTypesOfAnyKindAreDecoded) {
+  const KernelProgram &p = kernelProgram();
+  EXPECT_EQ(p.descriptor(p.add).declaredOutputType(0),
+            OperandType::ndArray(NDArrayDescriptor(ScalarType::float32, {2, 3}, {}, {1, 1}, {0, 1})));
+  // An image has no descriptor view, but has a declared type.
+  EXPECT_EQ(p.descriptor(p.imageInput).declaredOutputType(0),
+            OperandType::image(ImageDescriptor(4, 4, 0x42475241)));
+  EXPECT_EQ(p.descriptor(p.encodingAdd).declaredOutputType(0),
+            OperandType::ndArray(NDArrayDescriptor(ScalarType::int32, {4}, {}, {1}, {0})));
+  const std::string prefix = "Kernel tarsel.add invoked with invalid parameters. ";
+  EXPECT_EQ(kernelErrorText([&] { (void)p.descriptor(p.add).declaredOutputType(1); }),
+            prefix + "Output position 1 is out of range: the kernel has 1 outputs.");
+  EXPECT_EQ(kernelErrorText([&] { (void)p.descriptor(p.typeInference).declaredOutputType(0); }),
+            prefix + "Output position 0 is out of range: the kernel has 0 outputs.");
+}
+
 TEST(KernelDescriptorTest, OnlyArrayTypesHaveADescriptorView) {
   const KernelProgram &p = kernelProgram();
   const std::string text = kernelErrorText([&] { (void)p.descriptor(p.imageInput).input(0); });

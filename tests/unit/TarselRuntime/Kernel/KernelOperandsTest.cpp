@@ -201,6 +201,34 @@ TEST(KernelInputTypes, DescriptorsOfTypesAndParameterValues) {
             "Input 0 holds a type, not an array or an image");
 }
 
+TEST(KernelInputs, MaskedTensorsAndTheirTypes) {
+  const SharedMaskedTensor tensor(floats({1, 2}, {2}), SharedNDArray(NDArrayDescriptor(ScalarType::uint1, {2, 2})));
+  const SharedMaskedTensorRequirements type(NDArrayDescriptor(ScalarType::float32, {2}),
+                                            NDArrayDescriptor(ScalarType::uint1, {2, 2}));
+  std::vector<Register> registers{Operand(tensor), Operand(OperandType::sharedMaskedTensor(type)),
+                                  arrayOperand(floats({1}, {1})), Register()};
+  const std::vector<uint32_t> numbers{0, 1, 2, 3};
+
+  const Kernel::Inputs inputs(registers, numbers);
+  const SharedMaskedTensor::RawView view = inputs.sharedMaskedTensorRawView(0);
+  EXPECT_EQ(view._values._view().startAddress(), tensor.values.rawView()._view().startAddress());
+  EXPECT_EQ(view._bitmask._view().startAddress(), tensor.bitmask.rawView()._view().startAddress());
+  EXPECT_EQ(view._bitmask.scalarType(), ScalarType::uint1);
+  EXPECT_EQ(errorText([&] { inputs.sharedMaskedTensorRawView(1); }),
+            "Asked for SharedMaskedTensor operand but operand was a type");
+  EXPECT_EQ(errorText([&] { inputs.sharedMaskedTensorRawView(2); }),
+            "Asked for SharedMaskedTensor operand but operand was an ndArray");
+  EXPECT_EQ(errorText([&] { inputs.sharedMaskedTensorRawView(3); }),
+            "Asked for SharedMaskedTensor operand but operand was nil");
+  EXPECT_EQ(errorText([&] { inputs.sharedMaskedTensorRawView(4); }),
+            "Asked for SharedMaskedTensor operand but operand was nil");
+
+  const Kernel::InputTypes types(registers, numbers);
+  EXPECT_EQ(types.sharedMaskedTensorRequirements(1), type);
+  for (int64_t position : {0, 2, 3})
+    EXPECT_EQ(types.sharedMaskedTensorRequirements(position), std::nullopt) << position;
+}
+
 TEST(KernelOutputs, WritesReachTheRegisters) {
   SharedNDArray array = floats({0, 0}, {2});
   auto image = PixelBuffer::create(1, 1, 32);

@@ -1,5 +1,8 @@
 #include "TarselRuntime/Kernel/OperandList.h"
 
+#include "TarselRuntime/Arrays/NDArrayStorage.h"
+#include "TarselRuntime/Arrays/SharedBytes.h"
+
 #include "TarselRuntime/Support/TarselError.h"
 
 #include "tests/unit/TarselRuntime/RuntimeTestSupport.h"
@@ -286,6 +289,47 @@ TEST(MutableOperandList, RefusedStoresLeaveEveryRegisterAsItWas) {
       "Operand 1 refers to register 7, but the register file has 2 registers");
   EXPECT_FALSE(registers[0].has_value());
   EXPECT_FALSE(registers[1].has_value());
+}
+
+/// A register holding an int32 array over read-only storage wrapping
+/// `bytes` (as constants over a program's mapping are).
+Register readOnlyArray(std::vector<std::byte> &bytes, std::vector<int64_t> shape, int64_t offset = 0) {
+  auto backing = SharedMutableBytes::make({bytes.data(), bytes.data() + bytes.size()}, [](SharedMutableBytes::Buffer) {});
+  NDArraySharedStorage whole = NDArraySharedStorage::readOnly(SharedBytes(backing));
+  return arrayOperand(SharedNDArray(NDArraySharedStorage(whole.box(), offset), DimensionArray(shape), ScalarType::int32));
+}
+
+TEST(OperandList, WritableViewsOfReadOnlyArraysAreViewsOfAPrivateCopy) {
+  std::vector<std::byte> bytes = TarselRuntimeTests::bytes({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0});
+  const std::vector<std::byte> original = bytes;
+  // The array starts at the second element.
+  std::vector<Register> registers{readOnlyArray(bytes, {2}, 4)};
+  const Register constant = registers[0];
+  const std::vector<uint32_t> numbers{0};
+  const NDArrayMutableRawView view = MutableOperandList(registers, numbers).mutableRawTensorView(0);
+  ASSERT_NE(view._start(), bytes.data() + 4);
+  EXPECT_EQ(std::vector<std::byte>(view._start(), view._start() + 8),
+            std::vector<std::byte>(original.begin() + 4, original.end()));
+  view.view<int32_t>()._start()[1] = 99;
+  EXPECT_EQ(bytes, original);
+  // The register now holds the copy, with the layout it had; whoever else
+  // held the constant still has it.
+  const SharedNDArray copy = OperandList(registers, numbers).sharedNDArray(0);
+  EXPECT_FALSE(copy.storage().box()->isReadOnly());
+  EXPECT_EQ(copy.shape(), DimensionArray({2}));
+  EXPECT_EQ(copy.rawView()._view().startAddress(), view._start());
+  EXPECT_EQ(OperandList(std::span<const Register>(&constant, 1), numbers).sharedNDArray(0).rawView()._view().startAddress(),
+            bytes.data() + 4);
+  // A second writable view reuses the copy.
+  EXPECT_EQ(MutableOperandList(registers, numbers).mutableRawTensorView(0)._start(), view._start());
+}
+
+TEST(OperandList, WritableArraysOverOrdinaryStorageAreWrittenInPlace) {
+  SharedNDArray array = floatArray({3});
+  std::vector<Register> registers{arrayOperand(array)};
+  const std::vector<uint32_t> numbers{0};
+  EXPECT_EQ(MutableOperandList(registers, numbers).mutableRawTensorView(0)._start(),
+            array.rawView()._view().startAddress());
 }
 
 } // namespace

@@ -55,4 +55,21 @@ TEST(KernelErrorTest, CopiesShareTheTextAndSurviveMoves) {
   }
 }
 
+TEST(KernelErrorTest, AsKernelErrorNamesRefusalsOfTheLayersBelowAfterTheKernel) {
+  EXPECT_EQ(TarselRuntime::asKernelError("tarsel.fill", [] { return 42; }), 42);
+  try {
+    TarselRuntime::asKernelError("tarsel.fill", [] { throw TarselRuntime::TarselError::invalidValue("bad layout"); });
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const KernelError &error) {
+    EXPECT_EQ(error, KernelError::invalidParameters("tarsel.fill", "bad layout"));
+  }
+  // A kernel's own error keeps its name and kind.
+  try {
+    TarselRuntime::asKernelError("tarsel.fill", [] { throw KernelError::unsupportedType("ImageType", ScalarType::int4); });
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const KernelError &error) {
+    EXPECT_EQ(error, KernelError::unsupportedType("ImageType", ScalarType::int4));
+  }
+}
+
 } // namespace
