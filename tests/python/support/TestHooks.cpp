@@ -652,6 +652,16 @@ PyObject *reportEventHere(PyObject *, PyObject *args) {
   return PythonObject::none().pointerIncreasingReferenceCount();
 }
 
+/// Writes a built program file to `path`; a failure is an OSError.
+void writeBuiltFile(const std::string &path, const TarselTestSupport::BuiltFile &file) {
+  std::FILE *out = std::fopen(path.c_str(), "wb");
+  if (!out)
+    throw PythonError::os("cannot open " + path);
+  const bool written = std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
+  if (std::fclose(out) != 0 || !written)
+    throw PythonError::os("cannot write " + path);
+}
+
 // write_example_program(path): writes the example program (function
 // `main`: float32 [2, 3] `x` cast to float16 `y`, state `s` keeps `x`).
 PyObject *writeExampleProgram(PyObject *, PyObject *args, PyObject *kwargs) {
@@ -659,12 +669,7 @@ PyObject *writeExampleProgram(PyObject *, PyObject *args, PyObject *kwargs) {
     ArgumentParser parser("write_example_program()", args, kwargs);
     const std::string path = parser.parseMixed<std::string>("path");
     const TarselTestSupport::BuiltFile file = TarselExamples::buildExampleProgram();
-    std::FILE *out = std::fopen(path.c_str(), "wb");
-    if (!out)
-      throw PythonError::os("cannot open " + path);
-    const bool written = std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
-    if (std::fclose(out) != 0 || !written)
-      throw PythonError::os("cannot write " + path);
+    writeBuiltFile(path, file);
     return PythonObject::none().pointerIncreasingReferenceCount();
   });
 }
@@ -748,12 +753,7 @@ PyObject *writeCastProgram(PyObject *, PyObject *args, PyObject *kwargs) {
                                            {{"inputs", names("x")}, {"outputs", names("y")}})});
     b.addFunction({.symbol = main, .regions = {{.operations = {OperationSpec::call(cast, {0}, {1})}}}});
     const BuiltFile file = b.build();
-    std::FILE *out = std::fopen(path.c_str(), "wb");
-    if (!out)
-      throw PythonError::os("cannot open " + path);
-    const bool written = std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
-    if (std::fclose(out) != 0 || !written)
-      throw PythonError::os("cannot write " + path);
+    writeBuiltFile(path, file);
     return PythonObject::none().pointerIncreasingReferenceCount();
   });
 }
