@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace TarselRuntime::Compare {
@@ -89,6 +90,37 @@ template <class Copy> void walkWhere(const WhereViews &v, int64_t count, Copy &&
     copy(oc, ot, of, oo);
 }
 
+/// The unsigned integer of `Width` bytes, or void for wider elements.
+template <std::size_t Width>
+using SelectWord = std::conditional_t<
+    Width == 1, uint8_t,
+    std::conditional_t<Width == 2, uint16_t,
+                       std::conditional_t<Width == 4, uint32_t, std::conditional_t<Width == 8, uint64_t, void>>>>;
+
+/// Elements [begin, end) of dense arrays, selected without a branch so that
+/// random conditions cost no mispredictions and the loop vectorizes: the
+/// condition byte becomes an all-ones or all-zeros mask over the word.
+template <std::size_t Width>
+void selectDense(const std::byte *condition, const std::byte *trueStart, const std::byte *falseStart, std::byte *out,
+                 int64_t begin, int64_t end) {
+  using Word = SelectWord<Width>;
+  if constexpr (std::is_void_v<Word>) {
+    for (int64_t i = begin; i < end; ++i) {
+      const std::byte *from = std::to_integer<uint8_t>(condition[i]) ? trueStart : falseStart;
+      std::memcpy(out + i * int64_t(Width), from + i * int64_t(Width), Width);
+    }
+  } else {
+    for (int64_t i = begin; i < end; ++i) {
+      Word a, b;
+      std::memcpy(&a, trueStart + i * int64_t(Width), Width);
+      std::memcpy(&b, falseStart + i * int64_t(Width), Width);
+      const Word mask = Word(0) - Word(std::to_integer<uint8_t>(condition[i]) != 0);
+      const Word selected = Word(b ^ ((a ^ b) & mask));
+      std::memcpy(out + i * int64_t(Width), &selected, Width);
+    }
+  }
+}
+
 template <std::size_t Width> void whereLoop(const WhereViews &v, ElementCheck check, ScalarType valuesType) {
   const int64_t count = checkWhereOperands(v, check, valuesType);
   if (count == 0)
@@ -103,8 +135,7 @@ template <std::size_t Width> void whereLoop(const WhereViews &v, ElementCheck ch
   };
   if (!condition.bits && allDenseSameShape(v)) {
     parallelForBytes(count, 1 + 2 * int64_t(Width), [&](int64_t begin, int64_t end) {
-      for (int64_t i = begin; i < end; ++i)
-        copyOne(i, i, i, i);
+      selectDense<Width>(condition.start, trueStart, falseStart, out, begin, end);
     });
     return;
   }

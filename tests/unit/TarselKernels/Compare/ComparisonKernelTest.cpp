@@ -229,7 +229,6 @@ TEST(ComparisonKernel, LargeArraysGiveTheSameBytesOnOneAndSixteenWorkers) {
     TarselRuntime::ParallelExecutorScope scope(*pool);
     results[k] = Bytes(std::size_t(n), std::byte{9});
     Bytes ca = a, cb = b;
-    // One dense call and one transposed call into the two halves.
     callValue(ops(), "tarsel.greater", {arrayOver(ca, ScalarType::int16, {n}), arrayOver(cb, ScalarType::int16, {n})},
               {arrayOver(results[k], ScalarType::bool_, {n})}, Mode::fast);
     ++k;

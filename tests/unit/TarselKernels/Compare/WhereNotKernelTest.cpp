@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -150,6 +151,39 @@ TEST(WhereKernel, ResolutionBySymbolKind) {
     EXPECT_EQ(at(3)->kind(), TarselRuntime::CallableKind::inferValue);
     EXPECT_EQ(at(4)->kind(), TarselRuntime::CallableKind::inferType);
     EXPECT_FALSE(at(5));
+  }
+}
+
+TEST(WhereKernel, LargeSelectionsGiveTheSameBytesOnOneAndSixteenWorkers) {
+  // 1M elements per width, so the dense pass is split between workers.
+  const int64_t n = 1 << 20;
+  for (ScalarType type : {ScalarType::bool_, ScalarType::float16, ScalarType::float32, ScalarType::int64,
+                          ScalarType::cfloat64}) {
+    SCOPED_TRACE(std::string(TarselNumerics::name(type)));
+    const std::size_t width = std::size_t(TarselNumerics::byteCount(type));
+    Bytes cond = randomBytes(std::size_t(n), 5);
+    for (std::byte &c : cond) // a quarter false; true is any nonzero byte
+      c &= std::byte{3};
+    const Bytes yes = randomBytes(std::size_t(n) * width, 6), no = randomBytes(std::size_t(n) * width, 7);
+    TarselRuntime::Executor one(1), many(16);
+    Bytes results[2];
+    int k = 0;
+    for (TarselRuntime::Executor *pool : {&one, &many}) {
+      TarselRuntime::ParallelExecutorScope scope(*pool);
+      results[k] = Bytes(yes.size(), std::byte{9});
+      Bytes cc = cond, cy = yes, cn = no;
+      callValue(ops(), "tarsel.where",
+                {arrayOver(cc, ScalarType::bool_, {n}), arrayOver(cy, type, {n}), arrayOver(cn, type, {n})},
+                {arrayOver(results[k], type, {n})}, Mode::fast);
+      ++k;
+    }
+    EXPECT_EQ(results[0], results[1]);
+    for (std::size_t i = 0; i < std::size_t(n); ++i) {
+      const Bytes &source = std::to_integer<int>(cond[i]) ? yes : no;
+      ASSERT_TRUE(std::equal(source.begin() + long(i * width), source.begin() + long((i + 1) * width),
+                             results[0].begin() + long(i * width)))
+          << i;
+    }
   }
 }
 
