@@ -18,7 +18,7 @@ include "TarselOpBase.td"
 
 // The single-operand math ops: the result has the input's element type, and
 // its type is inferred as the input's type.
-defvar Tarsel_UnaryMathInference = [{
+defvar Tarsel_UnaryMathInference = !strconcat([{
   ::llvm::LogicalResult $cppClass::inferReturnTypes(
       ::mlir::MLIRContext *, ::std::optional<::mlir::Location> location,
       ::mlir::ValueRange operands, ::mlir::DictionaryAttr,
@@ -27,19 +27,7 @@ defvar Tarsel_UnaryMathInference = [{
     return ::mlir::tarsel::inferUnaryResultType(location, operands,
                                                 inferredReturnTypes);
   }
-
-  ::llvm::LogicalResult $cppClass::refineReturnTypes(
-      ::mlir::MLIRContext *context, ::std::optional<::mlir::Location> location,
-      ::mlir::ValueRange operands, ::mlir::DictionaryAttr attributes,
-      ::mlir::OpaqueProperties properties, ::mlir::RegionRange regions,
-      ::llvm::SmallVectorImpl<::mlir::Type> &returnTypes) {
-    return ::mlir::tarsel::refineWithInferredTypes(
-        returnTypes, [&](::llvm::SmallVectorImpl<::mlir::Type> &inferred) {
-          return inferReturnTypes(context, location, operands, attributes,
-                                  properties, regions, inferred);
-        });
-  }
-}];
+}], Tarsel_InferredTypeRefinement);
 
 class Tarsel_UnaryMathOp<string mnemonic, TypeConstraint type,
                          list<Trait> traits, bit outputName = 0>

@@ -69,3 +69,11 @@ func.func @where_condition(%c: tensor<4xsi8>, %a: tensor<4xf32>) {
   %0 = tarsel.where %c, %a, %a : (tensor<4xsi8>, tensor<4xf32>, tensor<4xf32>) -> tensor<4xf32>
   return
 }
+
+// -----
+
+func.func @where_unranked_values(%c: tensor<4xi1>, %a: tensor<*xf32>) {
+  // expected-error @+1 {{custom op 'tarsel.where' invalid kind of type specified: expected builtin.tensor, but found 'tensor<*xf32>'}}
+  %0 = tarsel.where %c, %a, %a : (tensor<4xi1>, tensor<*xf32>, tensor<*xf32>) -> tensor<4xf32>
+  return
+}
