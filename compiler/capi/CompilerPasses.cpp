@@ -9,6 +9,7 @@
 #include "PipelineOptions.h"
 
 #include "compiler/dialects/RegisterDialects.h"
+#include "compiler/dialects/debuginfo/DebugInfoPasses.h"
 
 #include "mlir/Pass/Pass.h"
 #include "mlir/Pass/PassRegistry.h"
@@ -99,7 +100,7 @@ void registerCompilerPasses() {
   registerElideLogicalCopies();
   registerElideReranking();
   registerFoldConstexprOps();
-  registerInlineDebugInfoLocationScopes();
+  QUIB::DebugInfo::registerInlineDebugInfoLocationScopes();
   registerInsertTargetSpec();
   registerInsertUDMLImports();
   registerIsolateExternalizedGraphs();
@@ -112,7 +113,7 @@ void registerCompilerPasses() {
   registerRemoveExternalizedGraphs();
   registerRemoveSymbolicTypes();
   registerReplaceDecomposableOps();
-  registerReplaceLocationsWithDebugInfo();
+  QUIB::DebugInfo::registerReplaceLocationsWithDebugInfo();
   registerResolveImports();
   registerResolveInterpreterRopeGather();
   registerResolveLLOMappedComposite();
@@ -123,7 +124,7 @@ void registerCompilerPasses() {
   registerTypePropagation();
   registerUnflattenTorchModules();
   registerUpdateSignatureToHandles();
-  registerVerifyUniqueDebugInfoRecordOps();
+  QUIB::DebugInfo::registerVerifyUniqueDebugInfoRecordOps();
   // Program passes.
   registerExtractDelegateSymbols();
   registerExtractZulkFunctions();

@@ -4,6 +4,7 @@
 #include "FrontendExtension.h"
 #include "GlobalOptions.h"
 
+#include "compiler/dialects/debuginfo/DebugInfoPasses.h"
 #include "compiler/dialects/udml/UdmlPasses.h"
 
 #include "mlir/Conversion/SCFToControlFlow/SCFToControlFlow.h"
@@ -216,7 +217,7 @@ void buildLegalizeToVellPipeline(OpPassManager &pm, const FrontendOptions &optio
   addCleanupPasses(pm);
   pm.addPass(createInferOutputMappingsBetween("torch", "tarsel"));
   if (options.enableDebugInfo)
-    pm.addPass(createReplaceLocationsWithDebugInfo());
+    pm.addPass(QUIB::DebugInfo::createReplaceLocationsWithDebugInfo());
   pm.addPass(createInlinerPass());
   addNested(pm, kGraphOp,
             {createFoldTransposeReshape, createSquashSliceUpdates,
@@ -239,7 +240,7 @@ void buildLegalizeToVellPipeline(OpPassManager &pm, const FrontendOptions &optio
   addCleanupPasses(pm);
   pm.addPass(createNormalizeCompositeOpAttrs());
   if (options.enableDebugInfo)
-    pm.addPass(createReplaceLocationsWithDebugInfo());
+    pm.addPass(QUIB::DebugInfo::createReplaceLocationsWithDebugInfo());
   pm.addPass(createAddUniqueIdPass("tarsel", /*replaceExisting=*/false));
   pm.addPass(createResolveOutputMapsPass("torch"));
 }
@@ -261,7 +262,7 @@ LogicalResult buildRunDefaultSegmenterPipeline(OpPassManager &pm,
 LogicalResult buildVellToLlirPipeline(OpPassManager &pm, const CompilePipelineOptions &options,
                                       PipelineErrorHandler onError) {
   const GlobalOptionsRecord &globals = lookupGlobalOptions(pm);
-  pm.addPass(createVerifyUniqueDebugInfoRecordOps());
+  pm.addPass(QUIB::DebugInfo::createVerifyUniqueDebugInfoRecordOps());
   return addCompileForDelegates(pm, options, globals, onError);
 }
 
@@ -294,7 +295,7 @@ LogicalResult buildLlirToZulkPipeline(OpPassManager &pm, const CompilePipelineOp
                                       PipelineErrorHandler onError) {
   const GlobalOptionsRecord &globals = lookupGlobalOptions(pm);
   pm.addPass(createResolveLLOMappedComposite());
-  pm.addPass(createVerifyUniqueDebugInfoRecordOps());
+  pm.addPass(QUIB::DebugInfo::createVerifyUniqueDebugInfoRecordOps());
   if (failed(addCompileForDelegates(pm, options, globals, onError)))
     return failure();
   if (options.enableKvtRuntime) {
@@ -352,8 +353,8 @@ void buildLoweringPipeline(OpPassManager &pm, bool enableEncodingFunctions, bool
   addNested(pm, kGraphOp, {createConvertVellToSCF});
   pm.addPass(udml::createVerifyIntentProviders());
   if (enableDebugInfo) {
-    pm.addPass(createReplaceLocationsWithDebugInfo());
-    pm.addPass(createInlineDebugInfoLocationScopes());
+    pm.addPass(QUIB::DebugInfo::createReplaceLocationsWithDebugInfo());
+    pm.addPass(QUIB::DebugInfo::createInlineDebugInfoLocationScopes());
   }
   pm.addPass(createStripIndependentStreamingAdapters());
   addNested(pm, kGraphOp, {createInlineIsolatedGroups});
@@ -376,8 +377,8 @@ void buildLoweringPipeline(OpPassManager &pm, bool enableEncodingFunctions, bool
   addCleanupPasses(pm);
   addNested(pm, kZulkFunctionOp, {createSimplifyZulkFunctions, createResolveJumpLabels});
   if (enableDebugInfo) {
-    pm.addPass(createReplaceLocationsWithDebugInfo());
-    pm.addPass(createInlineDebugInfoLocationScopes());
+    pm.addPass(QUIB::DebugInfo::createReplaceLocationsWithDebugInfo());
+    pm.addPass(QUIB::DebugInfo::createInlineDebugInfoLocationScopes());
   }
   pm.addPass(createAddUniqueIdPass("zulk", /*replaceExisting=*/false));
 }
@@ -421,9 +422,9 @@ void buildPreCompilationRewritePipeline(OpPassManager &pm) {
   addNested(pm, kGraphOp, {createElideBroadcast});
   pm.addPass(createUpdateSignatureToHandles());
   addNested(pm, kGraphOp, {createPropagateHandleUpdates});
-  ReplaceLocationsWithDebugInfoOptions locations;
+  QUIB::DebugInfo::ReplaceLocationsWithDebugInfoOptions locations;
   locations.applyIfDebugInfoPresent = true;
-  pm.addPass(createReplaceLocationsWithDebugInfo(locations));
+  pm.addPass(QUIB::DebugInfo::createReplaceLocationsWithDebugInfo(locations));
   pm.addPass(createAddUniqueIdPass("tarsel", /*replaceExisting=*/true));
   pm.addPass(createResolveOutputMapsPass("torch"));
 }

@@ -53,7 +53,6 @@ namespace mlir::quibc {
 #define GEN_PASS_DEF_ELIDELOGICALCOPIES
 #define GEN_PASS_DEF_ELIDERERANKING
 #define GEN_PASS_DEF_FOLDCONSTEXPROPS
-#define GEN_PASS_DEF_INLINEDEBUGINFOLOCATIONSCOPES
 #define GEN_PASS_DEF_INSERTTARGETSPEC
 #define GEN_PASS_DEF_INSERTUDMLIMPORTS
 #define GEN_PASS_DEF_ISOLATEEXTERNALIZEDGRAPHS
@@ -66,7 +65,6 @@ namespace mlir::quibc {
 #define GEN_PASS_DEF_REMOVEEXTERNALIZEDGRAPHS
 #define GEN_PASS_DEF_REMOVESYMBOLICTYPES
 #define GEN_PASS_DEF_REPLACEDECOMPOSABLEOPS
-#define GEN_PASS_DEF_REPLACELOCATIONSWITHDEBUGINFO
 #define GEN_PASS_DEF_RESOLVEIMPORTS
 #define GEN_PASS_DEF_RESOLVEINTERPRETERROPEGATHER
 #define GEN_PASS_DEF_RESOLVELLOMAPPEDCOMPOSITE
@@ -77,7 +75,6 @@ namespace mlir::quibc {
 #define GEN_PASS_DEF_TYPEPROPAGATION
 #define GEN_PASS_DEF_UNFLATTENTORCHMODULES
 #define GEN_PASS_DEF_UPDATESIGNATURETOHANDLES
-#define GEN_PASS_DEF_VERIFYUNIQUEDEBUGINFORECORDOPS
 #define GEN_PASS_DEF_EXTRACTDELEGATESYMBOLS
 #define GEN_PASS_DEF_EXTRACTZULKFUNCTIONS
 #define GEN_PASS_DEF_REPLACEGETCONTEXTWITHCONSTANT
@@ -157,7 +154,6 @@ template class UnavailablePass<impl::ElideBroadcastBase>;
 template class UnavailablePass<impl::ElideLogicalCopiesBase>;
 template class UnavailablePass<impl::ElideRerankingBase>;
 template class UnavailablePass<impl::FoldConstexprOpsBase>;
-template class UnavailablePass<impl::InlineDebugInfoLocationScopesBase>;
 template class UnavailablePass<impl::InsertTargetSpecBase>;
 template class UnavailablePass<impl::InsertUDMLImportsBase>;
 template class UnavailablePass<impl::IsolateExternalizedGraphsBase>;
@@ -170,7 +166,6 @@ template class UnavailablePass<impl::RemoveConstantsBase>;
 template class UnavailablePass<impl::RemoveExternalizedGraphsBase>;
 template class UnavailablePass<impl::RemoveSymbolicTypesBase>;
 template class UnavailablePass<impl::ReplaceDecomposableOpsBase>;
-template class UnavailablePass<impl::ReplaceLocationsWithDebugInfoBase>;
 template class UnavailablePass<impl::ResolveImportsBase>;
 template class UnavailablePass<impl::ResolveInterpreterRopeGatherBase>;
 template class UnavailablePass<impl::ResolveLLOMappedCompositeBase>;
@@ -181,7 +176,6 @@ template class UnavailablePass<impl::StripIndependentStreamingAdaptersBase>;
 template class UnavailablePass<impl::TypePropagationBase>;
 template class UnavailablePass<impl::UnflattenTorchModulesBase>;
 template class UnavailablePass<impl::UpdateSignatureToHandlesBase>;
-template class UnavailablePass<impl::VerifyUniqueDebugInfoRecordOpsBase>;
 template class UnavailablePass<impl::ExtractDelegateSymbolsBase>;
 template class UnavailablePass<impl::ExtractZulkFunctionsBase>;
 template class UnavailablePass<impl::ReplaceGetContextWithConstantBase>;

@@ -241,10 +241,6 @@ def FoldConstexprOps : Pass<"fold-constexpr-ops", "::mlir::ModuleOp"> {
   let summary = "Constant fold 'constexpr' operations (i.e., quantization ops).";
 }
 
-def InlineDebugInfoLocationScopes : Pass<"inline-debuginfo-location-scopes", "::mlir::ModuleOp"> {
-  let summary = "Inline all debuginfo.location scopes";
-}
-
 def InsertTargetSpec : Pass<"insert-target-spec", "::mlir::ModuleOp"> {
   let summary = "Insert the target description into the module.";
   let options = [
@@ -307,14 +303,6 @@ def ReplaceDecomposableOps : Pass<"replace-decomposable-ops", "::mlir::ModuleOp"
   let summary = "Replace decomposable ops by the ops in their decomposable region.";
 }
 
-def ReplaceLocationsWithDebugInfo : Pass<"replace-locations-with-debuginfo", "::mlir::ModuleOp"> {
-  let summary = "Replace all locations with DebugInfo locations";
-  let options = [
-    Option<"applyIfDebugInfoPresent", "apply-if-debug-info-present", "bool", /*default=*/"false",
-           "Only replace locations when debug-info locations are already present.">
-  ];
-}
-
 def ResolveImports : Pass<"resolve-imports", "::mlir::ModuleOp"> {
   let summary = "Resolve imports into the relevant IR";
   let options = [
@@ -365,10 +353,6 @@ def UpdateSignatureToHandles : Pass<"update-signature-to-handles", "::mlir::Modu
     ListOption<"functionIoAliases", "function-io-aliases", "std::string",
                "Aliased function inputs and outputs.">
   ];
-}
-
-def VerifyUniqueDebugInfoRecordOps : Pass<"verify-unique-debuginfo-record-ops", "::mlir::ModuleOp"> {
-  let summary = "Verify that all DI_RecordOp ids are unique within the module";
 }
 
 def ExtractDelegateSymbols : Pass<"extract-delegate-symbols", "::mlir::ModuleOp"> {

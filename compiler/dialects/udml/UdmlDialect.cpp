@@ -1,7 +1,7 @@
 //===- UdmlDialect.cpp - the import dialect and its inliner ---------------===//
 
 #include "compiler/dialects/udml/UdmlDialect.h"
-#include "compiler/dialects/udml/InlinedLocations.h"
+#include "compiler/dialects/debuginfo/LocationScopes.h"
 
 #include "mlir/IR/Builders.h"
 #include "mlir/Transforms/InliningUtils.h"
@@ -53,7 +53,7 @@ struct UdmlInlinerInterface : public DialectInlinerInterface {
 
   void processInlinedCallBlocks(
       Operation *call, iterator_range<Region::iterator> inlinedBlocks) const final {
-    debuginfo::updateInlinedLocations(call, inlinedBlocks);
+    QUIB::DebugInfo::updateInlinedLocations(call, inlinedBlocks);
   }
 };
 

@@ -80,7 +80,7 @@
 // ZULK-NEXT:   add-unique-id{replace-existing=false tag=zulk}
 // ZULK-NEXT: )
 // The run stops at the first pass that is not built yet, naming it.
-// ZULK: error: pass 'verify-unique-debuginfo-record-ops' is not available: it has not been built yet
+// ZULK: error: pass 'compile-for-delegates' is not available: it has not been built yet
 
 // The delegate stage alone.
 // RUN: not tarsel-opt %s --pass-pipeline='builtin.module(vell-to-llir)' --dump-pass-pipeline 2>&1 | FileCheck %s --check-prefix=LLIR

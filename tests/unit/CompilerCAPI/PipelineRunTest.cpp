@@ -342,7 +342,7 @@ TEST_F(PipelineRunTest, RegisteredRewritersSatisfyThePipelines) {
       {{"run-default-segmenter", "name=npu", ""},
        "pass 'normalize-composite-op-attrs' is not available: it has not been built yet"},
       {{"vell-to-zulk", "compilers={name=npu args=},{name=npu}", ""},
-       "pass 'verify-unique-debuginfo-record-ops' is not available: it has not been built yet"},
+       "pass 'compile-for-delegates' is not available: it has not been built yet"},
   };
   for (const auto &[element, expected] : cases) {
     log_.messages.clear();
