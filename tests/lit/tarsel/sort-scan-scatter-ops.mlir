@@ -56,6 +56,15 @@ func.func @scatter_nd(%x: tensor<4x4xf32>, %u: tensor<2x4xf32>, %i: tensor<2x1xs
   ^bb0(%old: tensor<f32>, %new: tensor<f32>):
     tarsel.yield %new : tensor<f32>
   } : (tensor<4x4xf32>, tensor<2x4xf32>, tensor<2x1xsi32>) to tensor<4x4xf32>
+  // The update function may use a value from outside.
+  // CHECK: tarsel.scatter_nd %{{.*}} with %{{.*}} at %{{.*}} {
+  // CHECK-NEXT: ^bb0(%{{.*}}: tensor<f32>, %{{.*}}: tensor<f32>):
+  // CHECK-NEXT: tarsel.yield %[[OUTER:.*]] : tensor<f32>
+  %outer = tarsel.constant dense<0.0> : tensor<f32>
+  %2 = tarsel.scatter_nd %x with %u at %i {
+  ^bb0(%old: tensor<f32>, %new: tensor<f32>):
+    tarsel.yield %outer : tensor<f32>
+  } : (tensor<4x4xf32>, tensor<2x4xf32>, tensor<2x1xsi32>) to tensor<4x4xf32>
   // Dynamic updates skip the update function's checks.
   // CHECK: tarsel.scatter_nd %{{.*}} with %{{.*}} at %{{.*}} {
   // CHECK-NEXT: ^bb0(%{{.*}}: tensor<f32>):

@@ -160,6 +160,30 @@ TEST_F(ReductionOpTest, VerifiersReportTheirExactTexts) {
          %t = "test.source"() : () -> tensor<i1>
          %0 = tarsel.sort %x, %c, %t, %t attributes {name = "op"} : (tensor<2x3xf32>, tensor<si32>, tensor<i1>, tensor<i1>) -> tensor<2x3xf32>)mlir",
        {"'tarsel.sort' op Invalid dim 2 when the input has rank 2"}},
+      // A constant that holds no value, or no integers, is refused before
+      // its first value is read.
+      {R"mlir(%c = "tarsel.constant"() <{value = dense<> : tensor<0xsi32>}> : () -> tensor<si32>
+         %x = "test.source"() : () -> tensor<2x3xf32>
+         %t = "test.source"() : () -> tensor<i1>
+         %0 = tarsel.sort %x, %c, %t, %t attributes {name = "op"} : (tensor<2x3xf32>, tensor<si32>, tensor<i1>, tensor<i1>) -> tensor<2x3xf32>)mlir",
+       {"'tarsel.sort' op Unable to get value of constant dim"}},
+      {R"mlir(%c = "tarsel.constant"() <{value = dense<> : tensor<0xui32>}> : () -> tensor<ui32>
+         %x = "test.source"() : () -> tensor<4x8xf32>
+         %t = "test.source"() : () -> tensor<i1>
+         %0 = tarsel.scan %x, %c, %t combiner = <sum> : (tensor<4x8xf32>, tensor<ui32>, tensor<i1>) -> tensor<4x8xf32> {name = "op"})mlir",
+       {"Unable to get value of constant axis"}},
+      {R"mlir(%c = tarsel.constant dense<1.0> : tensor<f32>
+         %x = "test.source"() : () -> tensor<4x8xf32>
+         %t = "test.source"() : () -> tensor<i1>
+         %0 = "tarsel.scan"(%x, %c, %t) <{scan_op = 0 : i32}> {name = "op"} : (tensor<4x8xf32>, tensor<f32>, tensor<i1>) -> tensor<4x8xf32>)mlir",
+       {"'tarsel.scan' op operand #1 must be 0D Tarsel Tensor of 16-bit unsigned integer or "
+        "32-bit unsigned integer values, but got 'tensor<f32>'"}},
+      {R"mlir(%c = "tarsel.constant"() <{value = dense<[1.0]> : tensor<1xf32>}> : () -> tensor<si32>
+         %x = "test.source"() : () -> tensor<4x5xf32>
+         %i = "test.source"() : () -> tensor<4x5xsi32>
+         %u = "test.source"() : () -> tensor<4x5xf32>
+         %0 = tarsel.scatter_along_axis %x, %i, %u, %c : (tensor<4x5xf32>, tensor<4x5xsi32>, tensor<4x5xf32>, tensor<si32>) -> tensor<4x5xf32> {name = "op"})mlir",
+       {"'tarsel.scatter_along_axis' op Unable to get value of constant axis"}},
       // The scan's axis message is a plain error.
       {R"mlir(%c = tarsel.constant dense<2> : tensor<ui32>
          %x = "test.source"() : () -> tensor<4x8xf32>
@@ -298,6 +322,33 @@ TEST_F(ReductionOpTest, YieldInACombinerLeadsNowhere) {
   EXPECT_TRUE(successors.empty());
   EXPECT_EQ(yield.getValues().size(), 1u);
   EXPECT_EQ(yield.getValues().front(), reduce.getReduction().getArgument(0));
+}
+
+TEST_F(ReductionOpTest, RegionReductionsAreBuiltWithAnEmptyRegionToFill) {
+  parse(R"mlir(
+    %x = "test.source"() {name = "x"} : () -> tensor<4x5xf32>
+    %k = tarsel.constant dense<[-1]> : tensor<1xsi32> {name = "k"}
+    %z = "test.source"() {name = "z"} : () -> tensor<f64>
+  )mlir");
+  ReduceOp reduce = makeReduceOp(builder, loc, value("x"), value("k"), value("z"));
+  ASSERT_TRUE(reduce);
+  EXPECT_EQ(text(reduce.getType()), "tensor<4x1xf32>");
+  Region &body = reduce.getReduction();
+  EXPECT_TRUE(body.empty());
+  // Until its block is filled the op is refused.
+  messages.clear();
+  EXPECT_TRUE(failed(verify(reduce)));
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "'tarsel.reduce' op region #0 ('reduction') failed to "
+                          "verify constraint: region with 1 blocks"});
+
+  Type scalar = type("tensor<f64>");
+  Block *block = builder.createBlock(&body, {}, {scalar, type("tensor<f32>")},
+                                     {loc, loc});
+  makeYieldOpGeneric(builder, loc, TypeRange{}, ValueRange{block->getArgument(0)});
+  messages.clear();
+  EXPECT_TRUE(succeeded(verify(reduce)));
+  EXPECT_TRUE(messages.empty());
 }
 
 } // namespace
