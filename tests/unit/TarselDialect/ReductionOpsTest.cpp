@@ -286,11 +286,26 @@ TEST_F(ReductionOpTest, ScanCombinerIsARequiredProperty) {
   EXPECT_EQ(scan.getType(), value("x").getType());
   EXPECT_EQ(scan.getScanOp(), ScanOpCombiner::min);
   EXPECT_TRUE(succeeded(verify(scan)));
+  // Scans compare and hash by their combiner.
+  auto same = makeScanOp(builder, loc, value("x"), value("k"), value("t"),
+                         ScanOpCombiner::min);
+  auto other = makeScanOp(builder, loc, value("x"), value("k"), value("t"),
+                          ScanOpCombiner::max);
+  auto hash = [](ScanOp op) {
+    return op->getName().hashOpProperties(op->getPropertiesStorage());
+  };
+  EXPECT_EQ(hash(scan), hash(same));
+  EXPECT_NE(hash(scan), hash(other));
+  EXPECT_EQ(scan->getPropertiesAsAttribute(), same->getPropertiesAsAttribute());
+  EXPECT_NE(scan->getPropertiesAsAttribute(), other->getPropertiesAsAttribute());
+  EXPECT_EQ(scan->getInherentAttr("axis"), std::nullopt);
   // A value of another kind clears the property, which verification then
   // misses.
   scan->setInherentAttr(StringAttr::get(&context, "scan_op"),
                         IntegerAttr::get(IntegerType::get(&context, 64), 1));
   EXPECT_FALSE(scan.getScanOpAttr());
+  EXPECT_EQ(scan->getInherentAttr("scan_op"), std::optional<Attribute>(Attribute()));
+  EXPECT_FALSE(scan->getPropertiesAsAttribute());
   messages.clear();
   EXPECT_TRUE(failed(verify(scan)));
   EXPECT_EQ(messages, std::vector<std::string>{"'tarsel.scan' op requires attribute 'scan_op'"});
