@@ -78,5 +78,10 @@ func.func @region_reduction(%x: tensor<4x5xf32>, %axes: tensor<1xsi32>) {
   ^bb0(%acc: tensor<f64>, %e: tensor<f32>):
     %one = tarsel.constant dense<1.0> : tensor<f64>
   } : (tensor<4x5xf32>, tensor<1xsi32>, tensor<f64>) -> tensor<4xf32>
+  // An empty region gets a block holding only the implicit yield.
+  // CHECK: tarsel.reduce %{{.*}}, %{{.*}}, init %{{.*}} {
+  // CHECK-NEXT: } : (tensor<4x5xf32>, tensor<1xsi32>, tensor<f64>) -> tensor<?x?xf32>
+  %2 = tarsel.reduce %x, %axes, init %zero {
+  } : (tensor<4x5xf32>, tensor<1xsi32>, tensor<f64>) -> tensor<?x?xf32>
   return
 }
