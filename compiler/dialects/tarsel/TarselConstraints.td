@@ -137,6 +137,11 @@ def Tarsel_IndexTensor0D : Tarsel_TensorOfRank<0, [Tarsel_IndexElement]>;
 def Tarsel_BoolTensor0D : Tarsel_TensorOfRank<0, [Tarsel_Bool]>;
 def Tarsel_IndexTensor1D : Tarsel_TensorOfRank<1, [Tarsel_IndexElement]>;
 def Tarsel_UInt16Or32Tensor1D : Tarsel_TensorOfRank<1, [UI<16>, UI<32>]>;
+def Tarsel_NumericTensor0D
+    : Tarsel_TensorOfRank<0, Tarsel_NumericTensor.allowedTypes>;
+def Tarsel_NumericComplexBoolTensor0D
+    : Tarsel_TensorOfRank<0, Tarsel_NumericComplexBoolTensor.allowedTypes>;
+def Tarsel_UInt16Or32Tensor0D : Tarsel_TensorOfRank<0, [UI<16>, UI<32>]>;
 
 // A fixed-rank constraint whose values are ranked tensor types in the op
 // classes, so that the op forms read their types as ranked tensors ("expected
@@ -219,6 +224,9 @@ defvar IndexTensor0D = Tarsel_IndexTensor0D;
 defvar IndexTensor1D = Tarsel_IndexTensor1D;
 defvar UInt16Or32Tensor = Tarsel_UInt16Or32Tensor;
 defvar UInt16Or32Tensor1D = Tarsel_UInt16Or32Tensor1D;
+defvar NumericTensor0D = Tarsel_NumericTensor0D;
+defvar NumericComplexBoolTensor0D = Tarsel_NumericComplexBoolTensor0D;
+defvar UInt16Or32Tensor0D = Tarsel_UInt16Or32Tensor0D;
 defvar IndexOrUInt16Or32Tensor1D = Tarsel_IndexOrUInt16Or32Tensor1D;
 
 //===----------------------------------------------------------------------===//

@@ -12,6 +12,7 @@
 #include "compiler/dialects/tarsel/TarselDialectBase.h"
 #include "compiler/dialects/tarsel/TarselOpSupport.h"
 #include "mlir/Dialect/Traits.h"
+#include "mlir/Interfaces/ControlFlowInterfaces.h"
 
 #define GET_OP_CLASSES
 #include "compiler/dialects/tarsel/TarselOps.h.inc"

@@ -42,7 +42,9 @@ def Tarsel_SamplingMode : Tarsel_KeywordEnum<"SamplingMode", "sampling mode", [
       I32EnumAttrCase<"half_pixel", 0>,
       I32EnumAttrCase<"align_corners", 1>]>;
 
-def Tarsel_ScatterMode : Tarsel_KeywordEnum<"ScatterMode", "scatter mode", [
+def Tarsel_ScatterMode : Tarsel_KeywordEnum<"ScatterMode",
+    "Tarsel ScatterAlongAxis Op's mode to use: 'update' | 'add' | 'sub' | "
+    # "'mul' | 'div' | 'max' | 'min'", [
       I32EnumAttrCase<"update", 0>,
       I32EnumAttrCase<"add", 1>,
       I32EnumAttrCase<"sub", 2>,
@@ -61,7 +63,8 @@ def Tarsel_CompressionScheme : I32EnumAttr<"CompressionScheme",
   let cppNamespace = "mlir::tarsel";
 }
 
-def Tarsel_ScanOpCombiner : I32EnumAttr<"ScanOpCombiner", "combiner of a scan", [
+def Tarsel_ScanOpCombiner : I32EnumAttr<"ScanOpCombiner",
+    "operation to use in scan : 'sum' | 'product' | 'min' | 'max'", [
       I32EnumAttrCase<"sum", 0>,
       I32EnumAttrCase<"product", 1>,
       I32EnumAttrCase<"min", 2>,

@@ -434,6 +434,7 @@ constexpr unsigned kActivation = kPure | kElementwise | kSameShape | kInferType 
 constexpr unsigned kBinary = kPure | kElementwise | kSameShape | kInferType | kTensorResult;
 constexpr unsigned kLogical = kBinary | kCommutative | kKernelTypeInference;
 constexpr unsigned kBroadcasting = kPure | kDecomposable | kInferType | kTensorResult;
+constexpr unsigned kReduction = kPure | kDecomposable | kInferType | kTensorResult;
 
 /// One row per op of the dialect, in registration order; each op family adds
 /// the rows of its ops.
@@ -442,7 +443,11 @@ const TraitRow kTraitRows[] = {
     {"tarsel.acos", kUnaryMath},
     {"tarsel.acosh", kUnaryMath},
     {"tarsel.add", kBinary | kCommutative | kComplexDecomposition},
+    {"tarsel.all", kReduction},
     {"tarsel.and", kLogical},
+    {"tarsel.any", kReduction},
+    {"tarsel.argsort", kPure | kInferType | kTensorResult},
+    {"tarsel.argmax", kReduction},
     {"tarsel.asin", kUnaryMath},
     {"tarsel.asinh", kUnaryMath},
     {"tarsel.atan", kUnaryMath},
@@ -503,19 +508,33 @@ const TraitRow kTraitRows[] = {
     {"tarsel.relu", kPure | kElementwise | kSameShape | kInferType | kDecomposable |
                         kTensorResult},
     {"tarsel.real_part", kComplexPart},
+    {"tarsel.reduce_index", kPure | kInferType | kTensorResult},
+    {"tarsel.decomposable.reduce_l2_norm", kPure | kDecomposable | kTensorResult},
+    {"tarsel.reduce_max", kReduction},
+    {"tarsel.reduce_mean", kReduction},
+    {"tarsel.reduce_min", kReduction},
+    {"tarsel.reduce", kPure | kInferType | kTensorResult},
+    {"tarsel.reduce_product", kReduction},
+    {"tarsel.reduce_sum", kReduction},
     {"tarsel.reshape", kPure | kInferType | kTensorResult},
     {"tarsel.round", kUnaryMath},
     {"tarsel.rsqrt", kUnaryMath},
+    // Not pure: the scan declares no memory effects.
+    {"tarsel.scan", kInferType | kBytecode | kTensorResult},
+    {"tarsel.scatter_along_axis", kPure | kKernelTypeInference | kBytecode | kTensorResult},
+    {"tarsel.scatter_nd", kPure | kKernelTypeInference | kTensorResult},
     {"tarsel.sigmoid", kActivation},
     {"tarsel.silu", kActivation},
     {"tarsel.sin", kComplexUnaryMath},
     {"tarsel.sinh", kComplexUnaryMath},
+    {"tarsel.sort", kPure | kDecomposable | kTensorResult},
     {"tarsel.sqrt", kUnaryMath},
     {"tarsel.sub", kBinary},
     {"tarsel.tan", kComplexUnaryMath},
     {"tarsel.tanh", kUnaryMath},
     {"tarsel.where", kPure | kInferType | kTensorResult},
     {"tarsel.xor", kLogical},
+    {"tarsel.yield", kPure},
 };
 
 TEST_F(OpsTest, TraitsFollowTheRegistrationTables) {
