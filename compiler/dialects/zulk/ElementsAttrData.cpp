@@ -30,18 +30,39 @@ bool readBit(ArrayRef<char> data, uint64_t index) {
   return (static_cast<unsigned char>(data[index / 8]) >> (index % 8)) & 1;
 }
 
-/// Copies the elements of `attr`, laid out as MLIR stores them (1-bit
-/// elements packed, others in whole bytes), into the file layout.
+/// The bits MLIR stores one element of `type` in: 1-bit integers packed,
+/// everything else in whole bytes (each part of a complex element).
+uint64_t getMlirStorageBits(Type type) {
+  if (auto complex = dyn_cast<ComplexType>(type))
+    return 2 * llvm::alignTo<8>(getMlirStorageBits(complex.getElementType()));
+  if (type.isInteger(1))
+    return 1;
+  return llvm::alignTo<8>(zulk::getStoredElementBits(type));
+}
+
+/// True when the file layout of `elementType` (`elementBits` per element)
+/// can be made from MLIR's storage of it: whole bytes as stored, signless
+/// `i1` from its packed bits, narrower integers and floats packed. A complex
+/// of parts narrower than a byte cannot.
+bool canCopyDense(Type elementType, uint64_t elementBits) {
+  if (getMlirStorageBits(elementType) == elementBits && elementBits % 8 == 0)
+    return true;
+  return elementType.isSignlessInteger(1) ||
+         (elementBits < 8 && !isa<ComplexType>(elementType));
+}
+
+/// Copies the `count` elements of `attr` into the file layout, which
+/// `canCopyDense` allows.
 void copyDenseElements(DenseElementsAttr attr, uint64_t elementBits,
                        uint64_t count, char *destination) {
   ArrayRef<char> raw = attr.getRawData();
   Type elementType = attr.getElementType();
-  bool oneBit = elementType.isInteger(1);
-  uint64_t storedBits = oneBit ? 1 : elementBits < 8 ? 8 : elementBits;
-  uint64_t sourceIndexOf = attr.isSplat() ? 0 : 1;
-  if (elementBits % 8 == 0 && storedBits == elementBits) {
+  uint64_t storedBits = getMlirStorageBits(elementType);
+  // A splat stores one element, which every index reads.
+  uint64_t step = attr.isSplat() ? 0 : 1;
+  if (storedBits == elementBits && elementBits % 8 == 0) {
     uint64_t bytes = elementBits / 8;
-    if (!attr.isSplat()) {
+    if (step == 1) {
       std::memcpy(destination, raw.data(), count * bytes);
       return;
     }
@@ -49,23 +70,21 @@ void copyDenseElements(DenseElementsAttr attr, uint64_t elementBits,
       std::memcpy(destination + i * bytes, raw.data(), bytes);
     return;
   }
-  if (elementBits == 8) { // signless i1: one byte per element
+  if (elementType.isSignlessInteger(1)) { // one byte per element
     for (uint64_t i = 0; i < count; ++i)
-      destination[i] = readBit(raw, i * sourceIndexOf) ? 1 : 0;
+      destination[i] = readBit(raw, i * step) ? 1 : 0;
     return;
   }
-  // Narrower than a byte: pack `elementBits` bits per element.
+  // Narrower than a byte: `elementBits` bits per element, packed.
   std::memset(destination, 0, (count * elementBits + 7) / 8);
   for (uint64_t i = 0; i < count; ++i) {
-    uint64_t source = i * sourceIndexOf;
+    uint64_t source = i * step * storedBits;
     for (uint64_t bit = 0; bit < elementBits; ++bit) {
-      bool set = oneBit ? readBit(raw, source)
-                        : readBit(raw, source * storedBits + bit);
-      if (set) {
-        uint64_t target = i * elementBits + bit;
-        destination[target / 8] = static_cast<char>(
-            static_cast<unsigned char>(destination[target / 8]) | (1u << (target % 8)));
-      }
+      if (!readBit(raw, source + bit))
+        continue;
+      uint64_t target = i * elementBits + bit;
+      destination[target / 8] = static_cast<char>(
+          static_cast<unsigned char>(destination[target / 8]) | (1u << (target % 8)));
     }
   }
 }
@@ -77,7 +96,7 @@ LogicalResult mlir::zulk::copyElementsAttrData(Location location, Attribute attr
   char *target = static_cast<char *>(destination);
   if (auto dense = dyn_cast<DenseIntOrFPElementsAttr>(attr)) {
     uint64_t bits = getStoredElementBits(dense.getElementType());
-    if (bits != 0) {
+    if (bits != 0 && canCopyDense(dense.getElementType(), bits)) {
       uint64_t count = dense.getNumElements();
       if ((count * bits + 7) / 8 > size)
         return emitError(location,

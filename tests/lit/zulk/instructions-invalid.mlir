@@ -205,3 +205,33 @@ zulk.data_segment {
   // expected-error @+1 {{'zulk.data_record' op requires attribute 'alignment'}}
   "zulk.data_record"() : () -> ()
 }
+
+// -----
+
+zulk.symbol @f <kind = function, name = "f", type = () -> (), output_intents = []>
+zulk.function @f() {
+  zulk.region "default_entrypoint" {
+    // expected-error @+1 {{'zulk.invoke_region' op attribute 'region_name' failed to satisfy constraint: string attribute}}
+    "zulk.invoke_region"() {region_name = 1 : i64} : () -> ()
+  }
+}
+
+// -----
+
+zulk.symbol @f <kind = function, name = "f", type = (i32) -> (), output_intents = []>
+zulk.function @f(%x: i32) {
+  zulk.region "default_entrypoint" {
+    // expected-error @+1 {{'zulk.async_invoke_region' op operand #0 must be variadic of A register in the ZULK dialect that abstracts away concrete types, but got 'i32'}}
+    "zulk.async_invoke_region"(%x) <{region_name = "r"}> : (i32) -> ()
+  }
+}
+
+// -----
+
+zulk.symbol @f <kind = function, name = "f", type = () -> (), output_intents = []>
+zulk.function @f() {
+  zulk.region "default_entrypoint" {
+    // expected-error @+1 {{'zulk.label' op attribute 'sym_name' failed to satisfy constraint: string attribute}}
+    zulk.label "a" : {sym_name = 3 : i64}
+  }
+}

@@ -57,6 +57,7 @@ zulk.symbol @delegate <kind = delegate, name = "d", type = () -> (), output_inte
 // CHECK-NEXT:      zulk.async_invoke_region<"r1"> (%arg0, %[[R]])
 // CHECK-NEXT:      zulk.async_invoke_region<"r1"> ()
 // CHECK-NEXT:      zulk.call @conv(%arg0) outs = (%arg1)
+// CHECK-NEXT:      zulk.invoke_region<"r1">
 // CHECK-NEXT:    }
 // CHECK-NEXT:    zulk.region "r1" attributes {note} {
 // CHECK-NEXT:    }
@@ -87,6 +88,7 @@ zulk.function @main(%a: !zulk.reg) outs = (%o: !zulk.reg) attributes {tag = "x"}
     zulk.async_invoke_region<"r1"> (%a, %r)
     zulk.async_invoke_region<"r1"> ()
     "zulk.call"(%a, %o) <{callee = @conv, operand_segment_sizes = array<i32: 1, 1>}> : (!zulk.reg, !zulk.reg) -> ()
+    "zulk.invoke_region"() <{region_name = "r1"}> : () -> ()
   }
   zulk.region "r1" attributes {note} {
   }

@@ -101,7 +101,7 @@ TEST_F(DataLayoutTest, SegmentSizeEndsAtTheLastRecord) {
   EXPECT_EQ(segment("").getSize(), 0u);
 }
 
-/// Copies of `text`'s payload into a buffer of `size` bytes filled with 0xAA.
+/// A payload and the bytes it is copied as.
 struct CopyCase {
   const char *data;
   std::vector<uint8_t> bytes;
@@ -116,6 +116,8 @@ TEST_F(DataLayoutTest, CopyDataFillsTheFileLayout) {
       {"dense<[1, 2, 3]> : tensor<3xi4>", {0x21, 0x03}},
       {"dense<5> : tensor<2xi8>", {5, 5}},
       {"dense<(1, 2)> : tensor<1xcomplex<i8>>", {1, 2}},
+      {"dense<1> : tensor<3xui1>", {0x07}},
+      {"dense<[0.5, -6.0]> : tensor<2xf4E2M1FN>", {0xF1}},
       {"array<i8: -1, 2>", {0xFF, 2}},
   };
   for (const CopyCase &c : cases) {
@@ -131,24 +133,43 @@ TEST_F(DataLayoutTest, CopyDataFillsTheFileLayout) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(DataLayoutTest, CopyIntoTooSmallABufferWritesNothing) {
-  const std::pair<const char *, const char *> cases[] = {
-      {"dense<[1, 2, 3]> : tensor<3xi16>",
-       "The dest size is not large enough for copying DenseElementsAttr"},
-      {"array<i8: 1, 2, 3, 4, 5, 6>",
-       "The dest size is not large enough for copying DenseArrayAttr"},
+TEST_F(DataLayoutTest, RefusedCopiesWriteNothing) {
+  struct Case {
+    const char *data;
+    size_t size;
+    const char *message;
   };
-  for (auto [text, message] : cases) {
-    SCOPED_TRACE(text);
+  const Case cases[] = {
+      {"dense<[1, 2, 3]> : tensor<3xi16>", 5,
+       "The dest size is not large enough for copying DenseElementsAttr"},
+      {"array<i8: 1, 2, 3, 4, 5, 6>", 5,
+       "The dest size is not large enough for copying DenseArrayAttr"},
+      // Elements without a fixed width, or complex parts narrower than a
+      // byte, have no file layout.
+      {"dense<\"abc\"> : tensor<1x!zulk.reg>", 8,
+       "Unsupported attribute type: dense<\"abc\"> : tensor<1x!zulk.reg>"},
+      {"dense<(1, 2)> : tensor<2xcomplex<i4>>", 8,
+       "Unsupported attribute type: dense<(1,2)> : tensor<2xcomplex<i4>>"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.data);
     messages.clear();
     DataRecordOp data =
-        record(std::string("zulk.data_record ") + text + " alignment = 1");
+        record(std::string("zulk.data_record ") + c.data + " alignment = 1");
     ASSERT_TRUE(data);
-    std::vector<uint8_t> buffer(5, 0xAA);
+    std::vector<uint8_t> buffer(c.size, 0xAA);
     EXPECT_TRUE(failed(data.copyData(buffer.data(), buffer.size())));
-    EXPECT_EQ(buffer, std::vector<uint8_t>(5, 0xAA));
-    EXPECT_EQ(messages, std::vector<std::string>{message});
+    EXPECT_EQ(buffer, std::vector<uint8_t>(c.size, 0xAA));
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
   }
+}
+
+TEST_F(DataLayoutTest, ElementsWithoutAWidthTakeNoBytes) {
+  // Their size is 0 rather than a stop in the size computation.
+  DataRecordOp strings =
+      record("zulk.data_record dense<\"abc\"> : tensor<1x!zulk.reg> alignment = 1");
+  ASSERT_TRUE(strings);
+  EXPECT_EQ(strings.getDataSize(), 0u);
 }
 
 TEST_F(DataLayoutTest, ResourcePayloadsAreCopiedFromTheirBlob) {

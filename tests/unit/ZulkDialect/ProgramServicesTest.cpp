@@ -8,6 +8,7 @@
 #include "compiler/dialects/zulk/ZulkServices.h"
 
 #include "mlir/IR/PatternMatch.h"
+#include "mlir/IR/Verifier.h"
 #include "mlir/Transforms/GreedyPatternRewriteDriver.h"
 
 using namespace mlir;
@@ -48,8 +49,9 @@ TEST_F(ProgramServicesTest, FunctionBaseNames) {
     SCOPED_TRACE(cases[i].name);
     std::optional<StringRef> base = getFunctionBaseName(functions[i]);
     ASSERT_EQ(base.has_value(), cases[i].base.has_value());
-    if (base)
+    if (base) {
       EXPECT_EQ(*base, *cases[i].base);
+    }
   }
 }
 
@@ -171,6 +173,56 @@ TEST_F(ProgramServicesTest, FunctionBuildersAndAccessors) {
   EXPECT_EQ(function.getNumInputsAttr().getType(), IntegerType::get(&context, 16));
   ASSERT_EQ(function->getNumRegions(), 1u);
   EXPECT_TRUE(function.getRegion().empty());
+}
+
+TEST_F(ProgramServicesTest, ContainersAreBuiltWithoutABlock) {
+  OpBuilder builder(&context);
+  Location location = UnknownLoc::get(&context);
+  OwningOpRef<ProgramOp> program = ProgramOp::create(builder, location);
+  OwningOpRef<DataSegmentOp> segment =
+      DataSegmentOp::create(builder, location, TypeRange{});
+  for (Operation *op : {program->getOperation(), segment->getOperation()}) {
+    SCOPED_TRACE(op->getName().getStringRef().str());
+    messages.clear();
+    ASSERT_EQ(op->getNumRegions(), 1u);
+    EXPECT_TRUE(op->getRegion(0).empty());
+    EXPECT_TRUE(failed(verify(op)));
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "'" + op->getName().getStringRef().str() +
+                            "' op region #0 ('region') failed to verify "
+                            "constraint: region with 1 blocks"});
+    op->getRegion(0).emplaceBlock();
+    EXPECT_TRUE(succeeded(verify(op)));
+  }
+}
+
+TEST_F(ProgramServicesTest, PropertiesConvertToADictionaryAndBack) {
+  Location location = UnknownLoc::get(&context);
+  OwningOpRef<ModuleOp> module = parse(R"(
+    zulk.symbol @k <kind = kernel, name = "k", type = () -> (), output_intents = []>
+    zulk.symbol @f <kind = function, name = "f", type = (!zulk.reg) -> (), output_intents = []>
+    zulk.function @f(%a: !zulk.reg) {
+      zulk.region "default_entrypoint" {
+        zulk.call dispatch @k(%a) {res_attrs = [{x}]}
+      }
+    })");
+  ASSERT_TRUE(module);
+  CallOp call = first<CallOp>(*module);
+  Attribute dictionary = call->getPropertiesAsAttribute();
+  ASSERT_TRUE(dictionary);
+  OperationState state(location, CallOp::getOperationName());
+  auto &properties = state.getOrAddProperties<CallOp::Properties>();
+  ASSERT_TRUE(succeeded(CallOp::setPropertiesFromAttr(
+      properties, dictionary, [&] { return emitError(location); })));
+  EXPECT_TRUE(properties == call.getProperties());
+  EXPECT_EQ(CallOp::computePropertiesHash(properties),
+            CallOp::computePropertiesHash(call.getProperties()));
+  EXPECT_EQ(properties.operandSegmentSizes[0], 1);
+  EXPECT_EQ(properties.operandSegmentSizes[1], 0);
+
+  // Properties with every member null give a null attribute.
+  InvokeRegionOp::Properties empty;
+  EXPECT_FALSE(InvokeRegionOp::getPropertiesAsAttr(&context, empty));
 }
 
 } // namespace
