@@ -1,16 +1,14 @@
 //===- CallOps.cpp - the call op ------------------------------------------===//
 
 #include "compiler/dialects/zulk/ZulkDialect.h"
+#include "compiler/dialects/zulk/ZulkServices.h"
 
-#include "mlir/IR/BuiltinOps.h"
 
 using namespace mlir;
 using namespace mlir::zulk;
 
 LogicalResult CallOp::verifySymbolUses(SymbolTableCollection &tables) {
-  auto module = (*this)->getParentOfType<ModuleOp>();
-  if (module && isa_and_nonnull<SymbolOp>(
-                    tables.lookupSymbolIn(module, getCalleeAttr())))
+  if (lookupProgramSymbol(*this, getCalleeAttr(), tables))
     return success();
   return emitOpError("expected a valid '")
          << SymbolOp::getOperationName() << "' as the callee";

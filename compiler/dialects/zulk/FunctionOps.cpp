@@ -3,7 +3,6 @@
 #include "compiler/dialects/zulk/ZulkDialect.h"
 #include "compiler/dialects/zulk/ZulkServices.h"
 
-#include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/OpImplementation.h"
 #include "llvm/ADT/StringSet.h"
 
@@ -173,10 +172,7 @@ LogicalResult FunctionOp::verify() {
 }
 
 LogicalResult FunctionOp::verifySymbolUses(SymbolTableCollection &tables) {
-  auto module = (*this)->getParentOfType<ModuleOp>();
-  auto symbol = module ? dyn_cast_or_null<SymbolOp>(tables.lookupSymbolIn(
-                             module, getSymNameAttr()))
-                       : SymbolOp();
+  SymbolOp symbol = lookupProgramSymbol(*this, getSymNameAttr(), tables);
   if (!symbol)
     return emitOpError("expected a valid 'zulk.symbol' as the symbol ref");
   FunctionType type = symbol.getSymbol().getType();

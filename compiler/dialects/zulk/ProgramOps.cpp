@@ -18,6 +18,13 @@ LogicalResult SymbolOp::verify() {
   return success();
 }
 
+SymbolOp mlir::zulk::lookupProgramSymbol(Operation *user, FlatSymbolRefAttr name,
+                                         SymbolTableCollection &tables) {
+  auto module = user->getParentOfType<ModuleOp>();
+  return module ? dyn_cast_or_null<SymbolOp>(tables.lookupSymbolIn(module, name))
+                : SymbolOp();
+}
+
 namespace {
 
 /// `name` without a trailing "_<digits>arg" whose "_" is its last one.
@@ -49,11 +56,8 @@ std::optional<StringRef> mlir::zulk::getFunctionBaseName(FunctionOp function) {
   default:
     break;
   }
-  auto module = function->getParentOfType<ModuleOp>();
-  if (!module)
-    return std::nullopt;
-  auto symbol = dyn_cast_or_null<SymbolOp>(
-      SymbolTable::lookupSymbolIn(module, function.getSymNameAttr()));
+  SymbolTableCollection tables;
+  SymbolOp symbol = lookupProgramSymbol(function, function.getSymNameAttr(), tables);
   if (!symbol || !symbol.getSymbol().getAttributes().contains("exec.lumora_model"))
     return std::nullopt;
   return name;

@@ -23,6 +23,12 @@ inline constexpr llvm::StringLiteral kExecBlockAttrName = "exec.block";
 /// The entry region of a function.
 inline constexpr llvm::StringLiteral kDefaultEntrypoint = "default_entrypoint";
 
+/// The `zulk.symbol` that `name` names in the nearest `builtin.module`
+/// around `user`, looked up through `tables`; null when there is no module or
+/// the name names no symbol op of that kind.
+SymbolOp lookupProgramSymbol(Operation *user, FlatSymbolRefAttr name,
+                             SymbolTableCollection &tables);
+
 /// The base name under which the program writer groups `function`: its
 /// symbol's name without a companion prefix ("#", "~", "!"; "$" with an
 /// "_<digits>arg" suffix dropped). A name without a prefix is its own base
