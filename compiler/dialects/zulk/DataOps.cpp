@@ -5,6 +5,10 @@
 
 #include "compiler/dialects/exec/ExecDialectBase.h"
 
+#include "llvm/Support/MathExtras.h"
+
+#include <limits>
+
 using namespace mlir;
 using namespace mlir::zulk;
 using mlir::QUIB::Compiler::Exec::MemoryLayoutAttr;
@@ -15,6 +19,21 @@ namespace {
 MemoryLayoutAttr getMemoryLayout(ElementsAttr data) {
   auto memref = dyn_cast<MemRefType>(data.getShapedType());
   return memref ? dyn_cast<MemoryLayoutAttr>(memref.getLayout()) : nullptr;
+}
+
+/// True when the buffer extent of `strides` (its first entry, in elements;
+/// none when empty) sizes a payload of `elementType` in 64-bit bytes and
+/// bits.
+bool hasValidExtent(ArrayRef<int64_t> strides, Type elementType) {
+  if (strides.empty())
+    return true;
+  if (strides.front() < 0)
+    return false;
+  bool overflowed = false;
+  uint64_t bits = llvm::SaturatingMultiply(static_cast<uint64_t>(strides.front()),
+                                           getStoredElementBits(elementType),
+                                           &overflowed);
+  return !overflowed && bits <= std::numeric_limits<uint64_t>::max() - 7;
 }
 
 } // namespace
@@ -29,10 +48,15 @@ LogicalResult DataRecordOp::verify() {
   ShapedType type = elements.getShapedType();
   if (!type.hasStaticShape())
     return emitOpError("ZULK data record requires a static shape; got ") << type;
-  if (MemoryLayoutAttr layout = getMemoryLayout(elements))
-    if (llvm::is_contained(layout.getStrides(), ShapedType::kDynamic))
+  if (MemoryLayoutAttr layout = getMemoryLayout(elements)) {
+    ArrayRef<int64_t> strides = layout.getStrides();
+    if (llvm::is_contained(strides, ShapedType::kDynamic))
       return emitOpError("ZULK data record memory layout has dynamic stride: ")
              << layout;
+    if (!hasValidExtent(strides, type.getElementType()))
+      return emitOpError("ZULK data record memory layout has an invalid extent: ")
+             << layout;
+  }
   return success();
 }
 

@@ -235,3 +235,11 @@ zulk.function @f() {
     zulk.label "a" : {sym_name = 3 : i64}
   }
 }
+
+// -----
+
+// The first stride sizes the payload: one whose bits overflow is refused.
+zulk.data_segment {
+  // expected-error @+1 {{'zulk.data_record' op ZULK data record memory layout has an invalid extent: #exec<memory_layout ordering: (0) strides: (1152921504606846976x1)>}}
+  zulk.data_record dense<1.0> : memref<2xf32, #exec<memory_layout ordering: (0) strides: (1152921504606846976x1)>> alignment = 4
+}

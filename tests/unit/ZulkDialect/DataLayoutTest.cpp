@@ -5,8 +5,11 @@
 
 #include "compiler/dialects/zulk/ElementsAttrData.h"
 
+#include "compiler/dialects/exec/ExecDialectBase.h"
+
 #include "mlir/IR/BuiltinAttributes.h"
 #include "mlir/IR/DialectResourceBlobManager.h"
+#include "mlir/IR/Verifier.h"
 
 #include <array>
 #include <cstring>
@@ -84,6 +87,24 @@ TEST_F(DataLayoutTest, PayloadSizes) {
     ASSERT_TRUE(data);
     EXPECT_EQ(data.getDataSize(), c.size);
   }
+}
+
+TEST_F(DataLayoutTest, ANegativeExtentIsRefused) {
+  // The text form cannot write a negative stride; code can.
+  ASSERT_TRUE(segment(""));
+  OpBuilder builder(&context);
+  builder.setInsertionPointToEnd(&module->getBody()->front().getRegion(0).front());
+  auto layout = QUIB::Compiler::Exec::MemoryLayoutAttr::get(
+      &context, ArrayRef<int32_t>{0}, {}, {}, ArrayRef<int64_t>{-1, 1});
+  auto type = MemRefType::get({2}, Float32Type::get(&context), layout);
+  auto data = DataRecordOp::create(builder, UnknownLoc::get(&context),
+                                   DenseElementsAttr::get(type, 1.0f), uint64_t(4));
+  EXPECT_TRUE(failed(verify(data)));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("'zulk.data_record' op ZULK data record memory "
+                              "layout has an invalid extent: ",
+                              0),
+            0u);
 }
 
 TEST_F(DataLayoutTest, SegmentSizeEndsAtTheLastRecord) {
