@@ -10,7 +10,8 @@ def ZULK_SymbolKind : I64EnumAttr<"SymbolKind", "", [
     I64EnumAttrCase<"function", 0>,
     I64EnumAttrCase<"kernel", 1>,
     I64EnumAttrCase<"delegate", 2>]> {
-  let cppNamespace = "::mlir::zulk";
+  // Written without the leading "::": the parse messages name the type.
+  let cppNamespace = "mlir::zulk";
   let genSpecializedAttr = 0;
 }
 

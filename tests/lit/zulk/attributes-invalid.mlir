@@ -55,8 +55,8 @@ func.func private @f() attributes {a = #zulk.symbol<kind = kernel, >}
 
 // -----
 
-// expected-error @+2 {{expected ::mlir::zulk::SymbolKind to be one of: function, kernel, delegate}}
-// expected-error @+1 {{failed to parse ZULK_SymbolAttr parameter 'kind' which is to be a `::mlir::zulk::SymbolKind`}}
+// expected-error @+2 {{expected mlir::zulk::SymbolKind to be one of: function, kernel, delegate}}
+// expected-error @+1 {{failed to parse ZULK_SymbolAttr parameter 'kind' which is to be a `mlir::zulk::SymbolKind`}}
 func.func private @f() attributes {a = #zulk.symbol<kind = Kernel, name = "k", type = () -> (), output_intents = []>}
 
 // -----
