@@ -8,6 +8,7 @@
 #include "compiler/dialects/tarsel/TarselRegistration.h"
 #include "compiler/dialects/udml/UdmlDialect.h"
 #include "compiler/dialects/udml/UdmlPasses.h"
+#include "compiler/dialects/zulk/ZulkRegistration.h"
 
 #include "mlir/IR/DialectRegistry.h"
 
@@ -17,6 +18,7 @@ void mlir::tarsel::registerTarselDialects(DialectRegistry &registry) {
   registerTarselModelDialect(registry);
   QUIB::Compiler::Exec::registerExecDialect(registry);
   registry.insert<QUIB::DebugInfo::DebugInfoDialect>();
+  zulk::registerZulkDialect(registry);
 }
 
 void mlir::tarsel::registerTarselDialectPasses() { udml::registerUdmlPasses(); }
