@@ -15,9 +15,7 @@ void AsyncAwaitOp::getSuccessorRegions(RegionBranchPoint point,
 }
 
 /// Only the awaited values enter the body; the `outs` stay outside.
-OperandRange AsyncAwaitOp::getEntrySuccessorOperands(RegionSuccessor) {
-  return getAwaitables();
-}
+OperandRange AsyncAwaitOp::getEntrySuccessorOperands(RegionSuccessor) { return getAwaitables(); }
 
 /// Along an edge an awaitable value becomes its awaited contents (entering
 /// the body) or awaited contents become an awaitable result (leaving it):

@@ -60,9 +60,7 @@ ArrayAttr AllocViewOp::getOutputIntents() {
 }
 
 /// A view allocates nothing: it reads the buffer of its source.
-SmallVector<MemoryEffects::EffectInstance, 1> AllocViewOp::getResultEffects(unsigned) {
-  return {};
-}
+SmallVector<MemoryEffects::EffectInstance, 1> AllocViewOp::getResultEffects(unsigned) { return {}; }
 
 /// The view stays in its source's memory space. A type adaptation keeps the
 /// element type and the leading extents; any other view has a static memref
@@ -108,8 +106,7 @@ struct CombineViewsPattern : public OpRewritePattern<AllocViewOp> {
     if (!base)
       return rewriter.notifyMatchFailure(view, "Base is not a view");
     if (base.getSource().getType() != base.getType())
-      return rewriter.notifyMatchFailure(view,
-                                         "BaseView and CurrentView base types are different");
+      return rewriter.notifyMatchFailure(view, "BaseView and CurrentView base types are different");
     APInt offset = base.getOffset().sextOrTrunc(64).sadd_sat(view.getOffset().sextOrTrunc(64));
     rewriter.modifyOpInPlace(view, [&] {
       view.getSourceMutable().assign(base.getSource());
@@ -140,8 +137,7 @@ struct ViewOfAllocPattern : public OpRewritePattern<AllocViewOp> {
 } // namespace
 } // namespace mlir::QUIB::Compiler::Exec
 
-void AllocViewOp::getCanonicalizationPatterns(RewritePatternSet &patterns,
-                                              MLIRContext *context) {
+void AllocViewOp::getCanonicalizationPatterns(RewritePatternSet &patterns, MLIRContext *context) {
   patterns.add<TrivialViewsPattern, CombineViewsPattern, ViewOfAllocPattern>(context);
 }
 

@@ -17,8 +17,7 @@ namespace {
 
 /// Erases an OpT none of whose results has a use (an op without results
 /// counts as unused).
-template <typename OpT>
-struct RemoveUnusedOp : public OpRewritePattern<OpT> {
+template <typename OpT> struct RemoveUnusedOp : public OpRewritePattern<OpT> {
   using OpRewritePattern<OpT>::OpRewritePattern;
 
   LogicalResult matchAndRewrite(OpT op, PatternRewriter &rewriter) const override {

@@ -20,8 +20,7 @@ namespace {
 struct IdentityInsertPattern : public OpRewritePattern<ContextInsertOp> {
   using OpRewritePattern::OpRewritePattern;
 
-  LogicalResult matchAndRewrite(ContextInsertOp insert,
-                                PatternRewriter &rewriter) const override {
+  LogicalResult matchAndRewrite(ContextInsertOp insert, PatternRewriter &rewriter) const override {
     auto extract = insert.getValue().getDefiningOp<ContextExtractOp>();
     if (!extract)
       return rewriter.notifyMatchFailure(insert, "doesn't insert extracted identity value");
@@ -57,8 +56,7 @@ OpFoldResult ScalarOp::fold(FoldAdaptor) { return getValueAttr(); }
 /// The meta type of each operand's type.
 LogicalResult GetTypeOp::inferReturnTypes(MLIRContext *, std::optional<Location>,
                                           ValueRange operands, DictionaryAttr, OpaqueProperties,
-                                          RegionRange,
-                                          SmallVectorImpl<Type> &inferredReturnTypes) {
+                                          RegionRange, SmallVectorImpl<Type> &inferredReturnTypes) {
   for (Value operand : operands)
     inferredReturnTypes.push_back(MetaType::get(operand.getContext(), operand.getType()));
   return success();
@@ -66,8 +64,7 @@ LogicalResult GetTypeOp::inferReturnTypes(MLIRContext *, std::optional<Location>
 
 /// The declared meta type may wrap another type than the operand's (a more
 /// precise shape, for example), so the declared types are kept as they are.
-LogicalResult GetTypeOp::refineReturnTypes(MLIRContext *context,
-                                           std::optional<Location> location,
+LogicalResult GetTypeOp::refineReturnTypes(MLIRContext *context, std::optional<Location> location,
                                            ValueRange operands, DictionaryAttr attributes,
                                            OpaqueProperties properties, RegionRange regions,
                                            SmallVectorImpl<Type> &returnTypes) {
@@ -96,9 +93,8 @@ struct GetTypeOriginPattern : public OpRewritePattern<GetTypeOp> {
       return rewriter.notifyMatchFailure(query, "is not a result of DPS op");
     unsigned index = result.getResultNumber();
     ArrayAttr intents = intentOp.getOutputIntents();
-    auto intent = intents && index < intents.size()
-                      ? dyn_cast<udml::IntentAttr>(intents[index])
-                      : udml::IntentAttr();
+    auto intent = intents && index < intents.size() ? dyn_cast<udml::IntentAttr>(intents[index])
+                                                    : udml::IntentAttr();
     MutableOperandRange destinations = dps.getInOutsMutable();
     if (!intent || intent.getValue() != udml::Intent::Out || index >= destinations.size())
       return rewriter.notifyMatchFailure(query, "can only go over <Out> intent");
