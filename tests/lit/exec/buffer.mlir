@@ -1,6 +1,7 @@
 // RUN: tarsel-opt %s | FileCheck %s
 // RUN: tarsel-opt %s | tarsel-opt | FileCheck %s
 // RUN: tarsel-opt %s --emit-bytecode | tarsel-opt | FileCheck %s
+// RUN: tarsel-opt %s --emit-bytecode --emit-bytecode-version=5 | tarsel-opt | FileCheck %s
 // RUN: tarsel-opt %s --mlir-print-op-generic | tarsel-opt | FileCheck %s
 
 // CHECK: exec.const @weights dense<1.000000e+00> : memref<4xf32>{{$}}

@@ -1,6 +1,7 @@
 // RUN: tarsel-opt %s | FileCheck %s
 // RUN: tarsel-opt %s | tarsel-opt | FileCheck %s
 // RUN: tarsel-opt %s --emit-bytecode | tarsel-opt | FileCheck %s
+// RUN: tarsel-opt %s --emit-bytecode --emit-bytecode-version=5 | tarsel-opt | FileCheck %s
 // RUN: tarsel-opt %s --mlir-print-op-generic | tarsel-opt | FileCheck %s
 
 // Without an alignment no dictionary is printed; with one it holds only the
