@@ -63,7 +63,8 @@ LogicalResult GetTypeOp::inferReturnTypes(MLIRContext *, std::optional<Location>
 }
 
 /// The declared meta type may wrap another type than the operand's (a more
-/// precise shape, for example), so the declared types are kept as they are.
+/// precise shape, for example): refining only appends the inferred types and
+/// accepts the declared ones as they are.
 LogicalResult GetTypeOp::refineReturnTypes(MLIRContext *context, std::optional<Location> location,
                                            ValueRange operands, DictionaryAttr attributes,
                                            OpaqueProperties properties, RegionRange regions,
