@@ -50,20 +50,6 @@ LogicalResult verifyKernelBackedOp(Operation *op);
 /// results reports that it escapes.
 bool isInferenceInvariantOp(Operation *op, const llvm::DenseSet<Value> &invariants);
 
-/// Fails, in the words of MLIR's parent trait, unless the parent of `op` is
-/// an `exec.isolated_group` or an `exec.async.await`.
-LogicalResult verifyGroupOrAwaitParent(Operation *op);
-
-/// The parent trait of `exec.yield` (see verifyGroupOrAwaitParent).
-template <typename ConcreteType>
-class GroupOrAwaitParent
-    : public OpTrait::TraitBase<ConcreteType, GroupOrAwaitParent> {
-public:
-  static LogicalResult verifyTrait(Operation *op) {
-    return verifyGroupOrAwaitParent(op);
-  }
-};
-
 } // namespace mlir::QUIB::Compiler::Exec
 
 #endif // TARSEL_COMPILER_DIALECTS_EXEC_EXECINTERFACES_H

@@ -91,6 +91,17 @@ Value Exec::findComputeStream(Operation *op) {
   return {};
 }
 
+void Exec::getSingleRegionSuccessors(Operation *op, RegionBranchPoint point,
+                                     SmallVectorImpl<RegionSuccessor> &regions) {
+  if (point.isParent()) {
+    Region &region = op->getRegion(0);
+    regions.emplace_back(&region, region.empty() ? Block::BlockArgListType()
+                                                 : region.getArguments());
+    return;
+  }
+  regions.emplace_back(op, op->getResults());
+}
+
 bool Exec::areViewTypesCompatible(Type lhs, Type rhs) {
   auto lhsShaped = dyn_cast<ShapedType>(lhs);
   auto rhsShaped = dyn_cast<ShapedType>(rhs);

@@ -3,7 +3,8 @@
 // The helpers that the lowering, the execution passes and the ops share:
 // per-type kernel names, the names and lookups of a function's companion
 // functions (type inference, init, reshape, prepare), the compute stream in
-// scope of an op, and the compatibility of a view's types.
+// scope of an op, the branching of single-region ops and the compatibility
+// of a view's types.
 //
 //===----------------------------------------------------------------------===//
 
@@ -14,6 +15,7 @@
 #include "mlir/IR/Location.h"
 #include "mlir/IR/SymbolTable.h"
 #include "mlir/IR/Value.h"
+#include "mlir/Interfaces/ControlFlowInterfaces.h"
 
 namespace mlir::QUIB::Compiler::Exec {
 
@@ -61,6 +63,13 @@ Value getComputeStreamOfGroup(IsolatedGroupOp group);
 /// `exec.isolated_group` when there is one (null when its first argument is
 /// not a stream), else that of the innermost enclosing `exec.function`.
 Value findComputeStream(Operation *op);
+
+/// The region branching of an op with one region, entered from the op and
+/// left back to it: from the op, the region, whose inputs are its entry-block
+/// arguments (none when it has no block); from the region, the op, whose
+/// inputs are its results.
+void getSingleRegionSuccessors(Operation *op, RegionBranchPoint point,
+                               SmallVectorImpl<RegionSuccessor> &regions);
 
 /// True when both types are shaped, have one element type and agree on every
 /// leading extent that both have and both know. Ranks are not compared.

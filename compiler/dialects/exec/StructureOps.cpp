@@ -242,22 +242,6 @@ LogicalResult ReturnOp::verify() {
 }
 
 //===----------------------------------------------------------------------===//
-// exec.yield
-//===----------------------------------------------------------------------===//
-
-LogicalResult mlir::QUIB::Compiler::Exec::verifyGroupOrAwaitParent(Operation *op) {
-  // exec.async.await is named: its class is defined with the await ops.
-  static constexpr StringLiteral kParents[] = {IsolatedGroupOp::getOperationName(),
-                                               "exec.async.await"};
-  Operation *parent = op->getParentOp();
-  if (parent && parent->isRegistered() &&
-      llvm::is_contained(kParents, parent->getName().getStringRef()))
-    return success();
-  return op->emitOpError() << "expects parent op to be one of '"
-                           << llvm::ArrayRef<StringLiteral>(kParents) << "'";
-}
-
-//===----------------------------------------------------------------------===//
 // exec.isolated_group
 //===----------------------------------------------------------------------===//
 
@@ -267,13 +251,7 @@ OperandRange IsolatedGroupOp::getEntrySuccessorOperands(RegionSuccessor) {
 
 void IsolatedGroupOp::getSuccessorRegions(RegionBranchPoint point,
                                           SmallVectorImpl<RegionSuccessor> &regions) {
-  if (point.isParent()) {
-    Region &region = getRegion();
-    regions.emplace_back(&region, region.empty() ? Block::BlockArgListType()
-                                                 : region.getArguments());
-    return;
-  }
-  regions.emplace_back(getOperation(), getOperation()->getResults());
+  getSingleRegionSuccessors(*this, point, regions);
 }
 
 namespace mlir::QUIB::Compiler::Exec {

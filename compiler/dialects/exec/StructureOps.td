@@ -61,15 +61,9 @@ def Exec_ReturnOp : Exec_Op<"return", [Terminator, ReturnLike, Pure]> {
   let hasVerifier = 1;
 }
 
-// The parent is an exec.isolated_group or an exec.async.await. Checked
-// before the operands, in the words of MLIR's parent trait.
-def Exec_GroupOrAwaitParent
-    : NativeOpTrait<"GroupOrAwaitParent">, StructuralOpTrait {
-  let cppNamespace = "::mlir::QUIB::Compiler::Exec";
-}
-
+// The parent is checked before the operands.
 def Exec_YieldOp : Exec_Op<"yield", [
-    Exec_GroupOrAwaitParent, Terminator, ReturnLike, Pure]> {
+    ParentOneOf<["IsolatedGroupOp", "AsyncAwaitOp"]>, Terminator, ReturnLike, Pure]> {
   let summary = "hands back the results of a group or an await";
   let arguments = (ins Variadic<EXEC_AnyValue>:$operands);
   let builders = [OpBuilder<(ins), [{

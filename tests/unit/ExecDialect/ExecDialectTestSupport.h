@@ -1,6 +1,7 @@
 // Shared setup of the execution-dialect tests: the dialect tests' context
 // (every dialect of the compiler) with the test-only ops added, a collector
-// of the diagnostics it reports, and readers of small texts.
+// of the diagnostics it reports, readers of small texts, and a builder in a
+// fresh module for the tests that build ops themselves.
 
 #ifndef TARSEL_TESTS_UNIT_EXECDIALECT_EXECDIALECTTESTSUPPORT_H
 #define TARSEL_TESTS_UNIT_EXECDIALECT_EXECDIALECTTESTSUPPORT_H
@@ -10,6 +11,7 @@
 #include "tests/unit/Dialects/DialectTestSupport.h"
 
 #include "mlir/AsmParser/AsmParser.h"
+#include "mlir/IR/Builders.h"
 
 #include <string>
 #include <vector>
@@ -50,6 +52,35 @@ protected:
 
   TarselDialectTests::DiagnosticCollector diagnostics{context};
   std::vector<std::string> &messages = diagnostics.messages;
+};
+
+/// A test that builds ops itself: a builder at the end of a fresh module.
+class ExecBuildingTest : public ExecDialectTest {
+protected:
+  ExecBuildingTest() : builder(&context) {
+    module = mlir::ModuleOp::create(unknown());
+    builder.setInsertionPointToEnd(module->getBody());
+  }
+
+  /// A function whose body is the builder's insertion block, with arguments
+  /// of `types`.
+  mlir::Block &body(llvm::ArrayRef<mlir::Type> types) {
+    auto function = mlir::QUIB::Compiler::Exec::FunctionOp::create(
+        builder, unknown(), "f", builder.getFunctionType(types, {}));
+    mlir::Block *block =
+        builder.createBlock(&function.getBody(), {}, types,
+                            llvm::SmallVector<mlir::Location>(types.size(), unknown()));
+    builder.setInsertionPointToEnd(block);
+    return *block;
+  }
+
+  mlir::Type f32() { return builder.getF32Type(); }
+  mlir::Type context_(llvm::StringRef name) {
+    return mlir::QUIB::Compiler::Exec::ContextType::get(&context, name);
+  }
+
+  mlir::OpBuilder builder;
+  mlir::OwningOpRef<mlir::ModuleOp> module;
 };
 
 } // namespace ExecDialectTests

@@ -2,16 +2,14 @@
 // creation functions, properties to and from dictionaries, adaptors, and
 // the properties' bytecode in the older segment-size encoding.
 
+#include "AttributeTape.h"
 #include "ExecDialectTestSupport.h"
 
 #include "compiler/dialects/exec/ExecCreation.h"
 
-#include "mlir/Bytecode/BytecodeImplementation.h"
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/Verifier.h"
 #include "mlir/Transforms/GreedyPatternRewriteDriver.h"
-
-#include <deque>
 
 using namespace mlir;
 using namespace mlir::QUIB::Compiler::Exec;
@@ -19,36 +17,14 @@ using namespace mlir::QUIB::Compiler::Exec;
 namespace ExecDialectTests {
 namespace {
 
-class ExecOpsTest : public ExecDialectTest {
+class ExecOpsTest : public ExecBuildingTest {
 protected:
-  ExecOpsTest() : builder(&context) {
-    module = ModuleOp::create(unknown());
-    builder.setInsertionPointToEnd(module->getBody());
-  }
-
-  /// A function whose body is the builder's insertion block, with arguments
-  /// of `types`.
-  Block &body(ArrayRef<Type> types) {
-    auto function =
-        FunctionOp::create(builder, unknown(), "f", builder.getFunctionType(types, {}));
-    Block *block = builder.createBlock(&function.getBody(), {}, types,
-                                       SmallVector<Location>(types.size(), unknown()));
-    builder.setInsertionPointToEnd(block);
-    return *block;
-  }
-
   ArrayAttr intents(ArrayRef<udml::Intent> values) {
     SmallVector<Attribute> attrs;
     for (udml::Intent value : values)
       attrs.push_back(udml::IntentAttr::get(&context, value));
     return builder.getArrayAttr(attrs);
   }
-
-  Type f32() { return builder.getF32Type(); }
-  Type context_(StringRef name) { return ContextType::get(&context, name); }
-
-  OpBuilder builder;
-  OwningOpRef<ModuleOp> module;
 };
 
 TEST_F(ExecOpsTest, StringIdentifierBuildersMakeVerifiedOps) {
@@ -288,90 +264,6 @@ exec.function @f(%x: f32, %y: f32) {
   EXPECT_EQ(group.getRegion().getNumArguments(), 1u);
 }
 
-/// The attributes that properties are written as, in order: a writer and a
-/// reader of one bytecode version over a list. Nothing else is written in
-/// the versions these tests use.
-class AttributeTape {
-public:
-  class Writer : public DialectBytecodeWriter {
-  public:
-    Writer(AttributeTape &tape, int64_t version) : tape(tape), version(version) {}
-    void writeAttribute(Attribute attr) override { tape.attributes.push_back(attr); }
-    void writeOptionalAttribute(Attribute attr) override { tape.attributes.push_back(attr); }
-    void writeType(Type) override { ADD_FAILURE() << "type written"; }
-    void writeResourceHandle(const AsmDialectResourceHandle &) override { ADD_FAILURE(); }
-    void writeVarInt(uint64_t value) override { tape.integers.push_back(value); }
-    void writeSignedVarInt(int64_t) override { ADD_FAILURE(); }
-    void writeAPIntWithKnownWidth(const APInt &) override { ADD_FAILURE(); }
-    void writeAPFloatWithKnownSemantics(const APFloat &) override { ADD_FAILURE(); }
-    void writeOwnedString(StringRef) override { ADD_FAILURE(); }
-    void writeOwnedBlob(ArrayRef<char>) override { ADD_FAILURE(); }
-    void writeOwnedBool(bool) override { ADD_FAILURE(); }
-    int64_t getBytecodeVersion() const override { return version; }
-    FailureOr<const DialectVersion *> getDialectVersion(StringRef) const override {
-      return failure();
-    }
-
-  private:
-    AttributeTape &tape;
-    int64_t version;
-  };
-
-  class Reader : public DialectBytecodeReader {
-  public:
-    Reader(AttributeTape &tape, MLIRContext *context, uint64_t version)
-        : tape(tape), context(context), version(version) {}
-    InFlightDiagnostic emitError(const Twine &msg) const override {
-      return mlir::emitError(UnknownLoc::get(context), msg);
-    }
-    FailureOr<const DialectVersion *> getDialectVersion(StringRef) const override {
-      return failure();
-    }
-    MLIRContext *getContext() const override { return context; }
-    uint64_t getBytecodeVersion() const override { return version; }
-    LogicalResult readAttribute(Attribute &result) override {
-      if (tape.attributes.empty())
-        return failure();
-      result = tape.attributes.front();
-      tape.attributes.pop_front();
-      return success(result != nullptr);
-    }
-    LogicalResult readOptionalAttribute(Attribute &result) override {
-      if (tape.attributes.empty())
-        return failure();
-      result = tape.attributes.front();
-      tape.attributes.pop_front();
-      return success();
-    }
-    LogicalResult readType(Type &) override { return failure(); }
-    LogicalResult readVarInt(uint64_t &result) override {
-      if (tape.integers.empty())
-        return failure();
-      result = tape.integers.front();
-      tape.integers.pop_front();
-      return success();
-    }
-    LogicalResult readSignedVarInt(int64_t &) override { return failure(); }
-    FailureOr<APInt> readAPIntWithKnownWidth(unsigned) override { return failure(); }
-    FailureOr<APFloat> readAPFloatWithKnownSemantics(const llvm::fltSemantics &) override {
-      return failure();
-    }
-    LogicalResult readString(StringRef &) override { return failure(); }
-    LogicalResult readBlob(ArrayRef<char> &) override { return failure(); }
-    LogicalResult readBool(bool &) override { return failure(); }
-
-  private:
-    FailureOr<AsmDialectResourceHandle> readResourceHandle() override { return failure(); }
-
-    AttributeTape &tape;
-    MLIRContext *context;
-    uint64_t version;
-  };
-
-  std::deque<Attribute> attributes;
-  std::deque<uint64_t> integers;
-};
-
 TEST_F(ExecOpsTest, OlderBytecodeStoresSegmentSizesAsAnAttribute) {
   OwningOpRef<ModuleOp> parsed = parse(R"(
 exec.function @f(%x: f32, %y: f32) {
@@ -389,19 +281,13 @@ exec.function @f(%x: f32, %y: f32) {
   ASSERT_EQ(tape.attributes.size(), 4u);
   EXPECT_EQ(tape.attributes[2], DenseI32ArrayAttr::get(&context, {1, 1}));
   EXPECT_TRUE(tape.integers.empty());
-  {
-    AttributeTape replay = tape;
-    AttributeTape::Reader reader(replay, &context, 5);
-    OperationState state(unknown(), CallOp::getOperationName());
-    ASSERT_TRUE(succeeded(CallOp::readProperties(reader, state)));
-    EXPECT_TRUE(state.getOrAddProperties<CallOp::Properties>() == call.getProperties());
-  }
+  FailureOr<CallOp::Properties> back = tape.readBack<CallOp>(&context, 5);
+  ASSERT_TRUE(succeeded(back));
+  EXPECT_TRUE(*back == call.getProperties());
   // Three sizes for the two groups of a call do not read.
   tape.attributes[2] = DenseI32ArrayAttr::get(&context, {1, 1, 0});
-  AttributeTape::Reader reader(tape, &context, 5);
-  OperationState state(unknown(), CallOp::getOperationName());
   messages.clear();
-  EXPECT_TRUE(failed(CallOp::readProperties(reader, state)));
+  EXPECT_TRUE(failed(tape.readBack<CallOp>(&context, 5)));
   EXPECT_EQ(messages, std::vector<std::string>{"size mismatch for operand/result_segment_size"});
 }
 
