@@ -131,12 +131,25 @@ def Tarsel_NumericComplexRankedTensor
     : Tarsel_RankedTensorOf<Tarsel_NumericComplexTensor.allowedTypes>;
 def Tarsel_FloatF8ComplexRankedTensor
     : Tarsel_RankedTensorOf<Tarsel_FloatF8ComplexTensor.allowedTypes>;
+def Tarsel_FloatF8RankedTensor
+    : Tarsel_RankedTensorOf<Tarsel_FloatF8Tensor.allowedTypes>;
 
 // Fixed rank.
 def Tarsel_IndexTensor0D : Tarsel_TensorOfRank<0, [Tarsel_IndexElement]>;
 def Tarsel_BoolTensor0D : Tarsel_TensorOfRank<0, [Tarsel_Bool]>;
 def Tarsel_IndexTensor1D : Tarsel_TensorOfRank<1, [Tarsel_IndexElement]>;
 def Tarsel_UInt16Or32Tensor1D : Tarsel_TensorOfRank<1, [UI<16>, UI<32>]>;
+def Tarsel_IndexTensor2D : Tarsel_TensorOfRank<2, [Tarsel_IndexElement]>;
+def Tarsel_FloatIntTensor0D
+    : Tarsel_TensorOfRank<0, [Tarsel_FloatElements, Tarsel_IntegerElements]>;
+def Tarsel_FloatIntTensor1D
+    : Tarsel_TensorOfRank<1, [Tarsel_FloatElements, Tarsel_IntegerElements]>;
+// A single size or a list of sizes.
+def Tarsel_UInt16Or32Tensor0DOr1D
+    : Tarsel_TensorOf<[UI<16>, UI<32>], "0D/1D ",
+                      And<[CPred<"::llvm::isa<::mlir::RankedTensorType>($_self)">,
+                           CPred<"::llvm::cast<::mlir::RankedTensorType>($_self).getRank() <= 1">]>,
+                      "::mlir::RankedTensorType">;
 
 // A fixed-rank constraint whose values are ranked tensor types in the op
 // classes, so that the op forms read their types as ranked tensors ("expected
