@@ -62,10 +62,13 @@ namespace {
 std::optional<__int128> firstIntegerValue(Value value) {
   DenseIntElementsAttr attr;
   if (!matchDenseIntElementsConstant(value.getDefiningOp(), &attr) ||
-      attr.empty() || attr.getElementType().getIntOrFloatBitWidth() > 64)
+      attr.empty())
+    return std::nullopt;
+  Type type = attr.getElementType();
+  if (!type.isIndex() && type.getIntOrFloatBitWidth() > 64)
     return std::nullopt;
   APInt first = *attr.getValues<APInt>().begin();
-  if (attr.getElementType().isUnsignedInteger())
+  if (type.isUnsignedInteger())
     return static_cast<__int128>(first.getZExtValue());
   return static_cast<__int128>(first.getSExtValue());
 }
