@@ -38,6 +38,23 @@ func.func @slice_update(%x: tensor<8x6xf32>, %u: tensor<2x6xf32>) {
   return
 }
 
+// The lowest start counts from the end in one step: -2^31 on 10 is 2.
+// CHECK-LABEL: func.func @slice_update_lowest_start
+func.func @slice_update_lowest_start(%x: tensor<10xf32>, %u: tensor<8xf32>, %v: tensor<4xf32>) {
+  %s = tarsel.constant dense<-2147483648> : tensor<1xsi32>
+  %e = tarsel.constant dense<10> : tensor<1xsi32>
+  %k = tarsel.constant dense<1> : tensor<1xsi32>
+  // CHECK: tarsel.slice_update {{.*}} : (tensor<10xf32>, tensor<8xf32>, tensor<1xsi32>, tensor<1xsi32>, tensor<1xsi32>) to tensor<10xf32>
+  %0 = tarsel.slice_update %x with %u at (%s, %e, %k) : (tensor<10xf32>, tensor<8xf32>, tensor<1xsi32>, tensor<1xsi32>, tensor<1xsi32>) to tensor<10xf32>
+  // A negative stride limits both ends to the last index: 9, 7, 5, 3.
+  %b = tarsel.constant dense<9> : tensor<1xsi32>
+  %f = tarsel.constant dense<2> : tensor<1xsi32>
+  %g = tarsel.constant dense<-2> : tensor<1xsi32>
+  // CHECK: tarsel.slice_update {{.*}} : (tensor<10xf32>, tensor<4xf32>, tensor<1xsi32>, tensor<1xsi32>, tensor<1xsi32>) to tensor<10xf32>
+  %1 = tarsel.slice_update %x with %v at (%b, %f, %g) : (tensor<10xf32>, tensor<4xf32>, tensor<1xsi32>, tensor<1xsi32>, tensor<1xsi32>) to tensor<10xf32>
+  return
+}
+
 // CHECK-LABEL: func.func @split
 func.func @split(%x: tensor<10x4xf32>, %y: tensor<4x6xf32>) {
   %n = tarsel.constant dense<3> : tensor<ui32>
