@@ -32,11 +32,13 @@ using namespace mlir::tarsel;
 namespace {
 
 /// The number of steps of `stride` (not 0) from `first` that stay below
-/// `last` for a positive stride, above it for a negative one.
+/// `last` for a positive stride, above it for a negative one. Counted in 128
+/// bits, so that no difference or negated stride overflows.
 int64_t countSteps(int64_t first, int64_t last, int64_t stride) {
-  if (stride > 0)
-    return first < last ? (last - first - 1) / stride + 1 : 0;
-  return first > last ? (first - last - 1) / -stride + 1 : 0;
+  __int128 from = first, to = last, step = stride;
+  if (step > 0)
+    return from < to ? static_cast<int64_t>((to - from - 1) / step + 1) : 0;
+  return from > to ? static_cast<int64_t>((from - to - 1) / -step + 1) : 0;
 }
 
 /// The sizes of a message: decimal, joined by ", ".

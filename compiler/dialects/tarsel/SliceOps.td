@@ -93,7 +93,7 @@ def Tarsel_SplitOp
   let arguments = (ins Tarsel_AnyTensor:$input,
                        Tarsel_UInt16Or32Tensor0DOr1D:$split_size_or_sections,
                        Tarsel_AsRankedTensor<Tarsel_IndexTensor0D>:$dim);
-  let results = (outs Variadic<Tarsel_AnyTensor>:$results);
+  let results = (outs Variadic<Tarsel_AsAnyType<Tarsel_AnyTensor>>:$results);
   let assemblyFormat = [{
     $input `,` $split_size_or_sections `,` $dim `:` `(` type($input) `,`
     type($split_size_or_sections) `,` type($dim) `)` `->` `(` type($results)

@@ -160,6 +160,15 @@ class Tarsel_AsRankedTensor<Tarsel_TensorOf constraint>
   let summary = constraint.summary;
 }
 
+// A constraint whose values are plain types in the op classes, so that the op
+// forms read their types as types of any kind and leave the kind to the
+// verifier. Same check and message as `constraint`.
+class Tarsel_AsAnyType<Tarsel_TensorOf constraint>
+    : Tarsel_TensorOf<constraint.allowedTypes, "", constraint.kindAndRank,
+                      "::mlir::Type"> {
+  let summary = constraint.summary;
+}
+
 // One of several constraints, some of them Tarsel tensors: the choices are
 // tested in order without reports; when all of them fail and a Tarsel tensor
 // choice got past its kind and rank, the layout and encoding checks report on

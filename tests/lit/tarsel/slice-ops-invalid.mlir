@@ -275,3 +275,14 @@ func.func @slice_unranked_start(%x: tensor<4xf32>, %s: tensor<*xsi32>) {
   %0 = tarsel.slice %x, %s, %s, %s : (tensor<4xf32>, tensor<*xsi32>, tensor<*xsi32>, tensor<*xsi32>) -> tensor<4xf32>
   return
 }
+
+// -----
+
+// Result types are read as types of any kind and checked by the verifier.
+func.func @split_scalar_result(%x: tensor<6xf32>) {
+  %n = tarsel.constant dense<6> : tensor<ui32>
+  %d = tarsel.constant dense<0> : tensor<si32>
+  // expected-error @+1 {{'tarsel.split' op result #0 must be variadic of Tarsel Tensor of}}
+  %0 = tarsel.split %x, %n, %d : (tensor<6xf32>, tensor<ui32>, tensor<si32>) -> (f32)
+  return
+}

@@ -48,6 +48,13 @@ TEST_F(SliceOpTest, SliceInference) {
        "tensor<1xf32>"},
       {slicePositions("tensor<10xf32>", "[9]", "[-11]", "[-2147483648]"), operands,
        "tensor<1xf32>"},
+      // Positions wider than the op's own types reach inference through
+      // builders; the lowest 64-bit stride is not negated in 64 bits.
+      {named("x", "\"test.source\"() : () -> tensor<10xf32>") +
+           named("s", "tarsel.constant dense<9> : tensor<1xsi64>") +
+           named("e", "tarsel.constant dense<-11> : tensor<1xsi64>") +
+           named("k", "tarsel.constant dense<-9223372036854775808> : tensor<1xsi64>"),
+       operands, "tensor<1xf32>"},
       {slicePositions("tensor<10xf32>", "[2]", "[8]", "[0]"), operands,
        "error: stride cannot be zero"},
       // A dynamic size is not examined, not even its stride.
