@@ -3,7 +3,8 @@
 // Result-type inference and refinement, verifiers, folds and
 // canonicalization hooks of the ops of SliceOps.td. Signed axes and
 // positions are read by value (`getConstantInt64Values`), so that an si16 -1
-// stays -1, and combined with sizes in 64-bit arithmetic.
+// stays -1, and combined with sizes without overflow: positions in 64 bits,
+// step counts in 128.
 //
 // `tarsel.slice` and `tarsel.slice_update` place their positions by
 // different rules on purpose: the slice adds a dimension's size to a
