@@ -57,12 +57,20 @@ mlir::tarsel::computeBroadcastedShape(ArrayRef<int64_t> lhs,
   return result;
 }
 
-std::string mlir::tarsel::formatShape(ArrayRef<int64_t> shape) {
+std::string mlir::tarsel::formatShape(ArrayRef<int64_t> shape,
+                                      StringRef separator) {
   return llvm::join(llvm::map_range(shape,
                                     [](int64_t extent) {
                                       return std::to_string(extent);
                                     }),
-                    "x");
+                    separator);
+}
+
+SmallVector<int64_t> mlir::tarsel::gatheredShape(ArrayRef<int64_t> input,
+                                                 ArrayRef<int64_t> indices) {
+  SmallVector<int64_t> shape(indices.drop_back());
+  llvm::append_range(shape, input.drop_front(indices.back()));
+  return shape;
 }
 
 Value mlir::tarsel::makeI32VectorConstant(ImplicitLocOpBuilder &builder,

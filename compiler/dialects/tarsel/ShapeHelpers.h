@@ -27,9 +27,15 @@ namespace mlir::tarsel {
 FailureOr<SmallVector<int64_t>> computeBroadcastedShape(ArrayRef<int64_t> lhs,
                                                         ArrayRef<int64_t> rhs);
 
-/// The extents in decimal joined by "x" ("2x3x1"); a dynamic extent is
-/// written as its sentinel value.
-std::string formatShape(ArrayRef<int64_t> shape);
+/// The shape that coordinates `indices` select from `input`: the indices'
+/// shape without its innermost size K, then the input's sizes from K on.
+/// `indices` must have rank 1 or more and a K from 0 to the input's rank.
+SmallVector<int64_t> gatheredShape(ArrayRef<int64_t> input,
+                                   ArrayRef<int64_t> indices);
+
+/// The extents in decimal joined by `separator` ("2x3x1"); a dynamic extent
+/// is written as its sentinel value.
+std::string formatShape(ArrayRef<int64_t> shape, StringRef separator = "x");
 
 /// A `tarsel.constant` of type tensor<N x si32> holding `values`.
 Value makeI32VectorConstant(ImplicitLocOpBuilder &builder,

@@ -131,6 +131,8 @@ def Tarsel_NumericComplexRankedTensor
     : Tarsel_RankedTensorOf<Tarsel_NumericComplexTensor.allowedTypes>;
 def Tarsel_FloatF8ComplexRankedTensor
     : Tarsel_RankedTensorOf<Tarsel_FloatF8ComplexTensor.allowedTypes>;
+def Tarsel_FloatF8RankedTensor
+    : Tarsel_RankedTensorOf<Tarsel_FloatF8Tensor.allowedTypes>;
 
 // Fixed rank.
 def Tarsel_IndexTensor0D : Tarsel_TensorOfRank<0, [Tarsel_IndexElement]>;
@@ -142,6 +144,17 @@ def Tarsel_NumericTensor0D
 def Tarsel_NumericComplexBoolTensor0D
     : Tarsel_TensorOfRank<0, Tarsel_NumericComplexBoolTensor.allowedTypes>;
 def Tarsel_UInt16Or32Tensor0D : Tarsel_TensorOfRank<0, [UI<16>, UI<32>]>;
+def Tarsel_IndexTensor2D : Tarsel_TensorOfRank<2, [Tarsel_IndexElement]>;
+def Tarsel_FloatIntTensor0D
+    : Tarsel_TensorOfRank<0, [Tarsel_FloatElements, Tarsel_IntegerElements]>;
+def Tarsel_FloatIntTensor1D
+    : Tarsel_TensorOfRank<1, [Tarsel_FloatElements, Tarsel_IntegerElements]>;
+// A single size or a list of sizes.
+def Tarsel_UInt16Or32Tensor0DOr1D
+    : Tarsel_TensorOf<[UI<16>, UI<32>], "0D/1D ",
+                      And<[CPred<"::llvm::isa<::mlir::RankedTensorType>($_self)">,
+                           CPred<"::llvm::cast<::mlir::RankedTensorType>($_self).getRank() <= 1">]>,
+                      "::mlir::RankedTensorType">;
 
 // A fixed-rank constraint whose values are ranked tensor types in the op
 // classes, so that the op forms read their types as ranked tensors ("expected
@@ -149,6 +162,15 @@ def Tarsel_UInt16Or32Tensor0D : Tarsel_TensorOfRank<0, [UI<16>, UI<32>]>;
 class Tarsel_AsRankedTensor<Tarsel_TensorOf constraint>
     : Tarsel_TensorOf<constraint.allowedTypes, "", constraint.kindAndRank,
                       "::mlir::RankedTensorType"> {
+  let summary = constraint.summary;
+}
+
+// A constraint whose values are plain types in the op classes, so that the op
+// forms read their types as types of any kind and leave the kind to the
+// verifier. Same check and message as `constraint`.
+class Tarsel_AsAnyType<Tarsel_TensorOf constraint>
+    : Tarsel_TensorOf<constraint.allowedTypes, "", constraint.kindAndRank,
+                      "::mlir::Type"> {
   let summary = constraint.summary;
 }
 

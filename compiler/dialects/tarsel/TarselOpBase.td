@@ -93,6 +93,21 @@ class Tarsel_RefinementReportingAs<string word> {
   }];
 }
 
+// The `inferReturnTypes` of an op of `count` operands whose result type is
+// operand 0's type, unchanged; for its `extraClassDefinition`.
+class Tarsel_FirstOperandTypeInference<int count> {
+  code definition = [{
+    ::llvm::LogicalResult $cppClass::inferReturnTypes(
+        ::mlir::MLIRContext *, ::std::optional<::mlir::Location> location,
+        ::mlir::ValueRange operands, ::mlir::DictionaryAttr,
+        ::mlir::OpaqueProperties, ::mlir::RegionRange,
+        ::llvm::SmallVectorImpl<::mlir::Type> &inferredReturnTypes) {
+      return ::mlir::tarsel::inferFirstOperandType(location, operands, }]
+      # count # [{, inferredReturnTypes);
+    }
+  }];
+}
+
 //===----------------------------------------------------------------------===//
 // Op forms
 //===----------------------------------------------------------------------===//
@@ -143,6 +158,24 @@ defvar Tarsel_InferredTypeRefinement = [{
           return inferReturnTypes(context, location, operands, attributes,
                                   properties, regions, inferred);
         });
+  }
+}];
+
+// The `refineReturnTypes` of an op with Tarsel_OwnTypeInference whose
+// refinement never fails: declared types that the inferred ones do not accept
+// are replaced, and a failed inference leaves them as they are.
+defvar Tarsel_RefinementKeepingTypesOnFailure = [{
+  ::llvm::LogicalResult $cppClass::refineReturnTypes(
+      ::mlir::MLIRContext *context, ::std::optional<::mlir::Location> location,
+      ::mlir::ValueRange operands, ::mlir::DictionaryAttr attributes,
+      ::mlir::OpaqueProperties properties, ::mlir::RegionRange regions,
+      ::llvm::SmallVectorImpl<::mlir::Type> &returnTypes) {
+    (void)::mlir::tarsel::refineWithInferredTypes(
+        returnTypes, [&](::llvm::SmallVectorImpl<::mlir::Type> &inferred) {
+          return inferReturnTypes(context, location, operands, attributes,
+                                  properties, regions, inferred);
+        });
+    return ::mlir::success();
   }
 }];
 

@@ -7,6 +7,8 @@
 
 #include "compiler/dialects/tarsel/TarselOpSupport.h"
 
+#include "compiler/dialects/tarsel/ConstantReaders.h"
+
 #include "mlir/IR/BuiltinTypes.h"
 #include "mlir/IR/Diagnostics.h"
 #include "mlir/IR/TypeUtilities.h"
@@ -22,10 +24,34 @@ using namespace mlir::tarsel;
 LogicalResult mlir::tarsel::inferUnaryResultType(
     std::optional<Location> location, ValueRange operands,
     SmallVectorImpl<Type> &inferred) {
-  if (operands.size() != 1)
-    return emitOptionalError(location, "expected exactly 1 operands");
+  return inferFirstOperandType(location, operands, 1, inferred);
+}
+
+LogicalResult mlir::tarsel::inferFirstOperandType(
+    std::optional<Location> location, ValueRange operands, unsigned count,
+    SmallVectorImpl<Type> &inferred) {
+  if (operands.size() != count)
+    return emitOptionalError(location, "expected exactly ", count, " operands");
   inferred.push_back(operands.front().getType());
   return success();
+}
+
+FailureOr<RankedTensorType>
+mlir::tarsel::inferenceInputType(std::optional<Location> location,
+                                 ValueRange operands, unsigned count) {
+  if (operands.size() != count)
+    return emitOptionalError(location, "expected exactly ", count, " operands");
+  return rankedOperandType(location, operands, 0, "input");
+}
+
+FailureOr<RankedTensorType>
+mlir::tarsel::rankedOperandType(std::optional<Location> location,
+                                ValueRange operands, unsigned index,
+                                StringRef name) {
+  auto type = dyn_cast<RankedTensorType>(operands[index].getType());
+  if (!type)
+    return emitOptionalError(location, name, " must be a ranked tensor");
+  return type;
 }
 
 LogicalResult mlir::tarsel::refineWithInferredTypes(
@@ -115,3 +141,46 @@ bool mlir::tarsel::resultComponentMatchesOperand(Operation *op,
 
 void mlir::tarsel::populateCommonCanonicalizationPatterns(RewritePatternSet &,
                                                           MLIRContext *) {}
+
+LogicalResult mlir::tarsel::verifyAlongAxisOperands(Operation *op, Value input,
+                                                    Value indices, Value axis,
+                                                    bool sameRank) {
+  auto inputType = dyn_cast<RankedTensorType>(input.getType());
+  if (!inputType)
+    return success();
+  int64_t rank = inputType.getRank();
+  if (rank < 1)
+    return op->emitOpError("input rank must be >= 1, but got ") << rank;
+  auto indicesType = dyn_cast<RankedTensorType>(indices.getType());
+  if (!indicesType)
+    return success();
+  if (sameRank && indicesType.getRank() != rank)
+    return op->emitOpError(
+               "input must have the same rank as indices, but got input with "
+               "rank ")
+           << rank << " and indices with rank " << indicesType.getRank();
+  if (!inputType.hasStaticShape() || !indicesType.hasStaticShape() ||
+      !isDefinedByConstantLikeOp(axis))
+    return success();
+  std::optional<SmallVector<int64_t, 12>> values = getConstantInt64Values(axis);
+  if (!values || values->empty())
+    return op->emitOpError("axis must be an integer constant");
+  int64_t given = values->front();
+  if (given < -rank || given >= rank)
+    return op->emitOpError("Invalid axis ")
+           << given << " when the input has rank " << rank;
+  int64_t along = given < 0 ? given + rank : given;
+  // Without the same-rank rule the indices may have fewer dimensions.
+  int64_t common = std::min<int64_t>(rank, indicesType.getRank());
+  for (int64_t i = 0; i < common; ++i) {
+    if (i == along)
+      continue;
+    int64_t size = inputType.getDimSize(i);
+    int64_t indexSize = indicesType.getDimSize(i);
+    if (size != indexSize)
+      return op->emitOpError("Input shape[")
+             << i << "] is " << size << ", but indices shape [" << i << "] is "
+             << indexSize;
+  }
+  return success();
+}

@@ -11,6 +11,7 @@
 
 #include "compiler/dialects/tarsel/TensorEncodingChecks.h"
 
+#include "mlir/IR/BuiltinTypes.h"
 #include "mlir/IR/Location.h"
 #include "mlir/IR/Operation.h"
 #include "mlir/IR/PatternMatch.h"
@@ -28,6 +29,26 @@ namespace mlir::tarsel {
 LogicalResult inferUnaryResultType(std::optional<Location> location,
                                    ValueRange operands,
                                    SmallVectorImpl<Type> &inferred);
+
+/// The same rule for an op of `count` operands: the result type is operand
+/// 0's type, unchanged; another count fails, reporting "expected exactly
+/// <count> operands" when a location is given.
+LogicalResult inferFirstOperandType(std::optional<Location> location,
+                                    ValueRange operands, unsigned count,
+                                    SmallVectorImpl<Type> &inferred);
+
+/// The checks that begin most inference rules: exactly `count` operands
+/// ("expected exactly <count> operands") and operand 0 a ranked tensor
+/// ("input must be a ranked tensor"); reported at `location` when given.
+FailureOr<RankedTensorType> inferenceInputType(std::optional<Location> location,
+                                               ValueRange operands,
+                                               unsigned count);
+
+/// Operand `index` as a ranked tensor; otherwise fails, reporting "<name>
+/// must be a ranked tensor" at `location` when given.
+FailureOr<RankedTensorType> rankedOperandType(std::optional<Location> location,
+                                              ValueRange operands,
+                                              unsigned index, StringRef name);
 
 /// The dialect's refinement: runs `infer` into a fresh list and fails when it
 /// fails; otherwise keeps `returnTypes` when they are compatible with the
@@ -108,6 +129,16 @@ LogicalResult inferWhereResultType(std::optional<Location> location,
 /// 2, inner extents that differ, or batch extents that differ (that do not
 /// broadcast, with `broadcast`).
 bool batchMatmulOperandsAgree(Operation *op, bool broadcast);
+
+/// The checks of an op that reads or writes `input` along the constant
+/// `axis` at positions `indices` holds (a gather or scatter along an axis).
+/// Unranked types pass. A rank-0 input fails ("input rank must be >= 1, but
+/// got 0"); with `sameRank` the ranks must agree. When both shapes are
+/// static and `axis` is a constant, its first value must lie in [-R, R)
+/// ("Invalid axis ...") and every other dimension of the two shapes must
+/// agree ("Input shape[i] is ...").
+LogicalResult verifyAlongAxisOperands(Operation *op, Value input,
+                                      Value indices, Value axis, bool sameRank);
 
 /// Fails with "operation is not defined for boolean inputs" when `lhs` has
 /// i1 elements.
