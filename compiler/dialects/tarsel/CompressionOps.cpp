@@ -63,9 +63,11 @@ FailureOr<ExpandedShape> inferLutShape(std::optional<Location> location,
   if (!lut || lut.getRank() == 0)
     return emitOptionalError(location, "lut must be a ranked tensor");
   // A computed axis leaves the size to scale unknown: nothing is inferred.
+  // (Refinement keeps the declared type then, so verification passes.)
   std::optional<int64_t> axis = readVectorAxis(operands[2]);
   if (!axis)
-    return failure();
+    return emitOptionalError(location, "vector_axis must be a constant to infer "
+                                       "the output type");
   ExpandedShape result{llvm::to_vector(indices.getShape()), std::nullopt};
   int64_t v = lut.getShape().back();
   if (!ShapedType::isDynamic(v))
