@@ -11,9 +11,11 @@
 
 #include "compiler/dialects/tarsel/ConstantReaders.h"
 #include "compiler/dialects/tarsel/QuantizationChecks.h"
+#include "compiler/dialects/tarsel/TarselCreation.h"
 #include "compiler/dialects/tarsel/TarselDialect.h"
 
 #include "mlir/IR/Diagnostics.h"
+#include "mlir/IR/PatternMatch.h"
 #include "mlir/IR/TypeUtilities.h"
 
 using namespace mlir;
@@ -136,6 +138,37 @@ bool isConstantZero(Value offset) {
   return false;
 }
 
+/// Replaces a `tarsel.constant` axis of the statistics op `op` holding a
+/// negative entry by one with the input's rank added to each negative entry;
+/// the old constant goes when nothing else uses it.
+LogicalResult canonicalizeNegativeAxis(Operation *op,
+                                       PatternRewriter &rewriter) {
+  Value axis = op->getOperand(2);
+  auto constant = axis.getDefiningOp<ConstantOp>();
+  auto input = dyn_cast<ShapedType>(op->getOperand(0).getType());
+  if (!constant || !input || !input.hasRank())
+    return failure();
+  auto values = dyn_cast<DenseIntElementsAttr>(constant.getValue());
+  if (!values || !values.getElementType().isSignedInteger() ||
+      llvm::none_of(values.getValues<APInt>(),
+                    [](const APInt &value) { return value.isNegative(); }))
+    return failure();
+  SmallVector<APInt> normalized;
+  for (APInt value : values.getValues<APInt>()) {
+    if (value.isNegative())
+      value += APInt(value.getBitWidth(), input.getRank());
+    normalized.push_back(value);
+  }
+  rewriter.setInsertionPoint(op);
+  ConstantOp replacement = makeConstantOpWithType(
+      rewriter, constant.getLoc(), values.getType(),
+      cast<TypedAttr>(DenseElementsAttr::get(values.getType(), normalized)));
+  rewriter.modifyOpInPlace(op, [&]() { op->setOperand(2, replacement); });
+  if (constant->use_empty())
+    rewriter.eraseOp(constant);
+  return success();
+}
+
 } // namespace
 
 LogicalResult mlir::tarsel::refineStatisticsResultTypes(
@@ -225,6 +258,16 @@ LogicalResult AsymmetricQuantStatsOp::verify() {
       cast<ShapedType>(getZeroPoint().getType()).getShape())
     return emitError("scale and zero_point must have the same shape");
   return success();
+}
+
+LogicalResult SymmetricQuantStatsOp::canonicalize(SymmetricQuantStatsOp op,
+                                                  PatternRewriter &rewriter) {
+  return canonicalizeNegativeAxis(op, rewriter);
+}
+
+LogicalResult AsymmetricQuantStatsOp::canonicalize(AsymmetricQuantStatsOp op,
+                                                   PatternRewriter &rewriter) {
+  return canonicalizeNegativeAxis(op, rewriter);
 }
 
 void AsymmetricQuantStatsOp::getAsmResultNames(OpAsmSetValueNameFn setName) {

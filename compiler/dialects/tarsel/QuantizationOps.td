@@ -70,7 +70,7 @@ def Tarsel_QuantizeOp
 }
 
 // The scale of a symmetric quantization into `range`, one per position
-// along `axis`.
+// along `axis`. Canonicalization makes a negative constant axis positive.
 def Tarsel_SymmetricQuantStatsOp
     : Tarsel_Op<"symmetric_quantization_statistics",
                 [Pure, Tarsel_DecomposableOpInterface, Tarsel_OwnTypeInference,
@@ -79,10 +79,11 @@ def Tarsel_SymmetricQuantStatsOp
   let arguments = (ins Tarsel_NumericTensor:$input,
                        Tarsel_NumericInt4Tensor1D:$range,
                        Tarsel_IndexTensor0D:$axis);
-  let results = (outs Tarsel_RankedTensorOf<Tarsel_NumericInt4Tensor1D.allowedTypes>:$scale);
+  let results = (outs Tarsel_AsRankedTensor<Tarsel_NumericInt4Tensor1D>:$scale);
   let assemblyFormat = Tarsel_FunctionalForm;
   let extraClassDefinition = Tarsel_QuantizationStatisticsRefinement;
   let hasVerifier = 1;
+  let hasCanonicalizeMethod = 1;
 }
 
 // The scale and zero point of an asymmetric quantization into `range`.
@@ -101,6 +102,7 @@ def Tarsel_AsymmetricQuantStatsOp
   let assemblyFormat = Tarsel_FunctionalForm;
   let extraClassDefinition = Tarsel_QuantizationStatisticsRefinement;
   let hasVerifier = 1;
+  let hasCanonicalizeMethod = 1;
 }
 
 // Each block of `input` shifted by `offset1`, scaled by `scale` and shifted

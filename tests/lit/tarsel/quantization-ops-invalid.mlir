@@ -235,3 +235,11 @@ func.func @blockwise_parameter_shapes(%x: tensor<4x32xsi4>, %s: tensor<4x1xf16>,
   %0 = tarsel.blockwise_shift_scale %x, %s, %o, %b : (tensor<4x32xsi4>, tensor<4x1xf16>, tensor<4x?xsi4>, tensor<4x2xf16>) -> tensor<4x32xf16>
   return
 }
+
+// -----
+
+func.func @statistics_matrix_scale(%x: tensor<4x8xf32>, %r: tensor<2xf32>, %a: tensor<si32>) {
+  // expected-error @+1 {{'tarsel.symmetric_quantization_statistics' op result #0 must be 1D Tarsel Tensor of bfloat16 type or 16-bit float or 32-bit float or 64-bit float or f8E5M2 type or f8E4M3FN type or 8/16/32/64-bit signed integer or 8/16/32/64-bit unsigned integer or 4-bit signed integer or 4-bit unsigned integer values, but got 'tensor<8x1xf32>'}}
+  %0 = tarsel.symmetric_quantization_statistics %x, %r, %a : (tensor<4x8xf32>, tensor<2xf32>, tensor<si32>) -> tensor<8x1xf32>
+  return
+}
