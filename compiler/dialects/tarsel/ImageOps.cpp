@@ -64,7 +64,12 @@ LogicalResult ImageToTensorOp::inferReturnTypes(
   if (!height || !width)
     return emitOptionalError(location,
                              "height and width must be integer attributes");
-  int64_t h = height.getInt(), w = width.getInt();
+  // Sizes of a wide integer type may not fit a tensor size at all.
+  if (height.getValue().getSignificantBits() > 64 ||
+      width.getValue().getSignificantBits() > 64)
+    return emitOptionalError(location, "image size does not fit a tensor size");
+  int64_t h = height.getValue().getSExtValue(),
+          w = width.getValue().getSExtValue();
   SmallVector<int64_t> shape;
   switch (static_cast<FourCCCode>(image.getFourCC().getValue())) {
   case FourCCCode::k24RGB:

@@ -77,9 +77,15 @@ LogicalResult inferSumPoolResultType(std::optional<Location> location,
       continue;
     }
     int64_t k = (*kernel)[u], s = (*strides)[u], d = (*dilation)[u];
+    // Builders infer before any verification: values the verifier refuses
+    // are refused here too, so that nothing divides by zero or overflows.
+    if (k < 1)
+      return emitOptionalError(location, "kernel_size must be > 0");
     if (s < 1)
       return emitOptionalError(location, "strides must be > 0");
-    // The 32-bit operands keep every product and difference within 64 bits.
+    if (d < 1)
+      return emitOptionalError(location, "dilation must be >= 1");
+    // With positive 32-bit values the window extent stays within 63 bits.
     int64_t out = (size - d * (k - 1) - 1) / s + 1;
     if (size - d * (k - 1) - 1 < 0 || out < 1)
       return emitOptionalError(location,

@@ -38,6 +38,13 @@ TEST_F(ImageOpTest, ImageToTensorInference) {
        {"x"},
        "error: height and width must be integer attributes"},
       {image("tensor<4xui8>"), {"x"}, "error: source must be an image type"},
+      // A size beyond 64 bits, or a product beyond a tensor size, is refused.
+      {image("!tarsel.image<<k24RGB> x 36893488147419103232 : i128 x 2>"),
+       {"x"},
+       "error: image size does not fit a tensor size"},
+      {image("!tarsel.image<<\"L008\"> x 4294967296 x 4294967296>"),
+       {"x"},
+       "error: image size does not fit a tensor size"},
       {image("!tarsel.image<<k24RGB> x 2 x 4>"),
        {"x", "x"},
        "error: expected exactly 1 operand"},

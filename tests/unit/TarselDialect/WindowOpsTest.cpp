@@ -225,6 +225,12 @@ TEST_F(WindowOpTest, SumPoolInference) {
       // stride is refused, never divided by.
       c("tensor<1x3x8x8xf32>", v("2"), v("[1, 0]"), v("1"),
         "error: strides must be > 0"),
+      c("tensor<1x3x8x8xf32>", v("[0, 2]"), v("1"), v("1"),
+        "error: kernel_size must be > 0"),
+      // An all-ones 32-bit dilation reads as -1: refused, not a negative
+      // extent that would push the size past the input.
+      c("tensor<1x3x8x8xf32>", v("2"), v("1"), v("[4294967295, 1]"),
+        "error: dilation must be >= 1"),
       // So is a constant holding fewer values than spatial dimensions.
       c("tensor<1x3x8x8xf32>", "dense<2> : tensor<1xui32>", v("1"), v("1"),
         "error: kernel_size must hold 2 values"),
