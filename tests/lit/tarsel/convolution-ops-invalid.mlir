@@ -144,3 +144,12 @@ func.func @conv_transpose2d_padding_count(%x: tensor<1x6x4x4xf32>, %w: tensor<6x
   %0 = tarsel.conv_transpose2d %x, %w, %p, %q, %p, %p, %g : (tensor<1x6x4x4xf32>, tensor<6x2x3x3xf32>, tensor<2xui32>, tensor<4xui32>, tensor<2xui32>, tensor<2xui32>, tensor<ui32>) -> tensor<1x6x9x9xf32>
   return
 }
+
+// -----
+
+func.func @conv_transpose3d_groups(%x: tensor<1x6x2x2x2xf32>, %w: tensor<6x1x2x2x2xf32>, %p: tensor<3xui32>) {
+  %g = tarsel.constant dense<4> : tensor<ui16>
+  // expected-error @+1 {{Number of input channels should be divisible by groupSize in conv_transpose.}}
+  %0 = tarsel.conv_transpose3d %x, %w, %p, %p, %p, %p, %g : (tensor<1x6x2x2x2xf32>, tensor<6x1x2x2x2xf32>, tensor<3xui32>, tensor<3xui32>, tensor<3xui32>, tensor<3xui32>, tensor<ui16>) -> tensor<1x6x3x3x3xf32>
+  return
+}

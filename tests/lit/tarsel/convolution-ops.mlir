@@ -32,10 +32,13 @@ func.func @conv3d(%x: tensor<2x4x8x8x8xf16>, %w: tensor<6x2x3x3x3xf16>) {
 }
 
 // CHECK-LABEL: func.func @conv_transpose
-func.func @conv_transpose(%x: tensor<1x6x4x4xf32>, %w: tensor<6x2x3x3xf16>, %p: tensor<2xui32>) {
+func.func @conv_transpose(%x: tensor<1x6x4x4xf32>, %w: tensor<6x2x3x3xf16>, %p: tensor<2xui32>,
+                          %x3: tensor<2x6x2x2x2xf32>, %w3: tensor<6x2x2x2x2xf32>, %p3: tensor<3xui16>) {
   %g3 = tarsel.constant dense<3> : tensor<ui32>
   // Element types of input and weight are not compared.
   // CHECK: tarsel.conv_transpose2d {{.*}} : (tensor<1x6x4x4xf32>, tensor<6x2x3x3xf16>, tensor<2xui32>, tensor<2xui32>, tensor<2xui32>, tensor<2xui32>, tensor<ui32>) -> tensor<1x6x9x9xf32>
   %0 = tarsel.conv_transpose2d %x, %w, %p, %p, %p, %p, %g3 : (tensor<1x6x4x4xf32>, tensor<6x2x3x3xf16>, tensor<2xui32>, tensor<2xui32>, tensor<2xui32>, tensor<2xui32>, tensor<ui32>) -> tensor<1x6x9x9xf32>
+  // CHECK: tarsel.conv_transpose3d {{.*}} : (tensor<2x6x2x2x2xf32>, tensor<6x2x2x2x2xf32>, tensor<3xui16>, tensor<3xui16>, tensor<3xui16>, tensor<3xui16>, tensor<ui32>) -> tensor<?x4x3x3x3xf32>
+  %1 = tarsel.conv_transpose3d %x3, %w3, %p3, %p3, %p3, %p3, %g3 : (tensor<2x6x2x2x2xf32>, tensor<6x2x2x2x2xf32>, tensor<3xui16>, tensor<3xui16>, tensor<3xui16>, tensor<3xui16>, tensor<ui32>) -> tensor<?x4x3x3x3xf32>
   return
 }

@@ -118,3 +118,12 @@ func.func @interpolate_coordinates_result_rank(%x: tensor<4x4xf32>, %c: tensor<5
   %0 = tarsel.interpolate_coordinates %x, %c {interpolation_mode = #tarsel.interpolation_mode<linear>} : (tensor<4x4xf32>, tensor<5x2xf32>) -> tensor<5x1xf32>
   return
 }
+
+// -----
+
+func.func @image_to_tensor_symbolic_height(%a: !tarsel.image<<k24RGB> x #param.ref<"h"> : i64 x 2>) {
+  // expected-error @+2 {{height and width must be integer attributes}}
+  // expected-error @+1 {{'tarsel.image_to_tensor' op failed to infer returned types}}
+  %0 = tarsel.image_to_tensor %a : <<k24RGB> x #param.ref<"h"> : i64 x 2> -> tensor<?x2x3xui8>
+  return
+}
