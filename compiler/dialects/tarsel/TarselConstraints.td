@@ -156,6 +156,114 @@ def Tarsel_UInt16Or32Tensor0DOr1D
                            CPred<"::llvm::cast<::mlir::RankedTensorType>($_self).getRank() <= 1">]>,
                       "::mlir::RankedTensorType">;
 
+// Rank 0 or 1 ("0D/1D ").
+class Tarsel_TensorOfRank0Or1<list<Type> allowed>
+    : Tarsel_TensorOf<allowed, "0D/1D ",
+                      And<[CPred<"::llvm::isa<::mlir::RankedTensorType>($_self)">,
+                           CPred<"::llvm::cast<::mlir::RankedTensorType>($_self).getRank() <= 1">]>,
+                      "::mlir::TensorType">;
+
+// Window and quantization sets.
+def Tarsel_UInt16Or32Tensor0D : Tarsel_TensorOfRank<0, [UI<16>, UI<32>]>;
+def Tarsel_UInt8Tensor : Tarsel_TensorOf<[UI<8>]>;
+def Tarsel_UInt1Tensor : Tarsel_TensorOf<[UI<1>]>;
+def Tarsel_SI16Tensor0D : Tarsel_TensorOfRank<0, [SI<16>]>;
+def Tarsel_F32Tensor2D : Tarsel_TensorOfRank<2, [F32]>;
+def Tarsel_FloatF8ComplexTensor4D
+    : Tarsel_TensorOfRank<4, Tarsel_FloatF8ComplexTensor.allowedTypes>;
+def Tarsel_FloatF8ComplexTensor5D
+    : Tarsel_TensorOfRank<5, Tarsel_FloatF8ComplexTensor.allowedTypes>;
+def Tarsel_NumericTensor1D
+    : Tarsel_TensorOfRank<1, Tarsel_NumericTensor.allowedTypes>;
+def Tarsel_NumericTensor4D
+    : Tarsel_TensorOfRank<4, Tarsel_NumericTensor.allowedTypes>;
+def Tarsel_NumericTensor5D
+    : Tarsel_TensorOfRank<5, Tarsel_NumericTensor.allowedTypes>;
+def Tarsel_NumericComplexTensor4D
+    : Tarsel_TensorOfRank<4, Tarsel_NumericComplexTensor.allowedTypes>;
+def Tarsel_NumericComplexBoolTensor0D
+    : Tarsel_TensorOfRank<0, Tarsel_NumericComplexBoolTensor.allowedTypes>;
+def Tarsel_NumericInt4Tensor1D
+    : Tarsel_TensorOfRank<1, !listconcat(Tarsel_NumericTensor.allowedTypes,
+                                         [SI<4>, UI<4>])>;
+defvar Tarsel_PackedUIntElements = UnsignedIntOfWidths<[1, 2, 3, 4, 6, 8]>;
+def Tarsel_NumericComplexBoolPackedTensor1D
+    : Tarsel_TensorOfRank<1, !listconcat(Tarsel_NumericComplexBoolTensor.allowedTypes,
+                                         [Tarsel_PackedUIntElements])>;
+def Tarsel_AnySubBytePackedTensor
+    : Tarsel_TensorOf<!listconcat(Tarsel_NumericComplexBoolTensor.allowedTypes,
+                                  [Tarsel_NarrowIntElements,
+                                   Tarsel_PackedUIntElements])>;
+
+// Quantization: the real side, the quantized side and the scales.
+def Tarsel_QuantizableTensor
+    : Tarsel_TensorOf<[F16, F32, BF16, SI<16>, SI<32>, SI<64>, UI<16>, UI<32>,
+                       UI<64>]>;
+def Tarsel_QuantizableTensor0Or1D
+    : Tarsel_TensorOfRank0Or1<Tarsel_QuantizableTensor.allowedTypes>;
+def Tarsel_QuantizedTensor
+    : Tarsel_TensorOf<[SI<4>, UI<4>, SI<8>, UI<8>, F8E4M3FN, F8E5M2, F4E2M1FN]>;
+def Tarsel_QuantizedTensor0Or1D
+    : Tarsel_TensorOfRank0Or1<Tarsel_QuantizedTensor.allowedTypes>;
+def Tarsel_QuantizeScaleTensor0Or1D
+    : Tarsel_TensorOfRank0Or1<[F16, F32, BF16, F8E4M3FN, F8E5M2, F4E2M1FN,
+                               F8E8M0FNU]>;
+def Tarsel_HalfSingleTensor : Tarsel_TensorOf<[F16, F32, BF16]>;
+def Tarsel_HalfSingleTensor0Or1D
+    : Tarsel_TensorOfRank0Or1<Tarsel_HalfSingleTensor.allowedTypes>;
+def Tarsel_DequantizeScaleTensor0Or1D
+    : Tarsel_TensorOfRank0Or1<[F16, F32, BF16, F8E8M0FNU]>;
+def Tarsel_IndexTensor0Or1D : Tarsel_TensorOfRank0Or1<[Tarsel_IndexElement]>;
+
+// Blockwise shift and scale.
+def Tarsel_FloatOrMicroscaleTensor
+    : Tarsel_TensorOf<[Tarsel_FloatElements, Tarsel_F8Elements,
+                       Tarsel_MicroscaleElements, SI<2>, UI<2>]>;
+def Tarsel_NumericOrNarrowTensor
+    : Tarsel_TensorOf<[Tarsel_FloatElements, Tarsel_F8Elements,
+                       Tarsel_IntegerElements, Tarsel_MicroscaleElements,
+                       SI<2>, UI<2>, SI<4>, UI<4>]>;
+def Tarsel_NarrowOrNumericTensor
+    : Tarsel_TensorOf<[SI<2>, UI<2>, SI<4>, UI<4>, Tarsel_FloatElements,
+                       Tarsel_F8Elements, Tarsel_IntegerElements,
+                       Tarsel_MicroscaleElements]>;
+def Tarsel_HalfSingleOrMicroscaleTensor
+    : Tarsel_TensorOf<[F16, BF16, F32, F4E2M1FN, F8E8M0FNU]>;
+def Tarsel_HalfOrSingleTensor : Tarsel_TensorOf<[F16, BF16, F32]>;
+
+// Palettes.
+def Tarsel_PaletteTensor
+    : Tarsel_TensorOf<[SI<8>, UI<8>, BF16, F16, F32, F8E5M2, F8E4M3FN]>;
+
+// A rank-1 tensor of `count` ui16 or ui32 values, with a contiguous layout.
+// Its values are read as a type of any kind, so that a wrong kind is
+// reported by the verifier.
+class Tarsel_UIndexTensor<int count>
+    : Tarsel_TensorOf<[UI<16>, UI<32>], "",
+                      And<[CPred<"::llvm::isa<::mlir::RankedTensorType>($_self)">,
+                           CPred<"::llvm::cast<::mlir::RankedTensorType>($_self).getShape() == "
+                                 # "::llvm::ArrayRef<int64_t>{" # count # "}">]>,
+                      "::mlir::Type"> {
+  let summary = count # "-element unsigned index tensor";
+}
+def Tarsel_UIndex2Tensor : Tarsel_UIndexTensor<2>;
+def Tarsel_UIndex3Tensor : Tarsel_UIndexTensor<3>;
+
+// A statically shaped rank-1 tensor of `allowed` elements, read as a ranked
+// tensor.
+class Tarsel_StaticVectorOf<list<Type> allowed, string text>
+    : Tarsel_TensorOf<allowed, "",
+                      And<[CPred<"::llvm::isa<::mlir::RankedTensorType>($_self)">,
+                           CPred<"::llvm::cast<::mlir::RankedTensorType>($_self).getRank() == 1">,
+                           CPred<"::llvm::cast<::mlir::RankedTensorType>($_self).hasStaticShape()">]>,
+                      "::mlir::RankedTensorType"> {
+  let summary = text;
+}
+def Tarsel_StaticIndexVector
+    : Tarsel_StaticVectorOf<[Tarsel_IndexElement], "statically shaped 1D index tensor">;
+def Tarsel_StaticF32Vector
+    : Tarsel_StaticVectorOf<[F32], "statically shaped 1D f32 tensor">;
+
 // A fixed-rank constraint whose values are ranked tensor types in the op
 // classes, so that the op forms read their types as ranked tensors ("expected
 // builtin.tensor"). Same check and message as `constraint`.
@@ -202,6 +310,29 @@ class Tarsel_AnyTypeOf<list<Type> allowed, string summary = "",
 // A shape vector: signed sizes (a negative one to deduce) or unsigned sizes.
 def Tarsel_IndexOrUInt16Or32Tensor1D
     : Tarsel_AnyTypeOf<[Tarsel_IndexTensor1D, Tarsel_UInt16Or32Tensor1D]>;
+
+// A ranked tensor carrying a valid sparse encoding of the bitmask scheme,
+// with an element type from `allowed`. There is no layout condition; an
+// invalid encoding reports on the op before the constraint's message.
+class Tarsel_SparseBitmaskTensorOf<list<Type> allowed>
+    : Type<And<[CPred<"::llvm::isa<::mlir::RankedTensorType>($_self)">,
+                CPred<"::mlir::tarsel::isSparseBitmaskTensor($_self, &$_op)">,
+                SubstLeaves<"$_self",
+                            "::llvm::cast<::mlir::ShapedType>($_self).getElementType()",
+                            AnyTypeOf<allowed>.predicate>]>,
+           "Tarsel Sparse Tensor with a Bitmask of " # AnyTypeOf<allowed>.summary
+               # " values",
+           "::mlir::TensorType">;
+
+def Tarsel_SparseBitmaskTensor
+    : Tarsel_SparseBitmaskTensorOf<
+          Tarsel_NumericComplexBoolPackedTensor1D.allowedTypes>;
+def Tarsel_SparseBitmaskSubByteTensor
+    : Tarsel_SparseBitmaskTensorOf<Tarsel_AnySubBytePackedTensor.allowedTypes>;
+def Tarsel_SparseBitmaskIndicesTensor
+    : Tarsel_SparseBitmaskTensorOf<[UI<1>, UI<2>, UI<3>, UI<4>, UI<6>, UI<8>]>;
+def Tarsel_SparseBitmaskPaletteTensor
+    : Tarsel_SparseBitmaskTensorOf<Tarsel_PaletteTensor.allowedTypes>;
 
 //===----------------------------------------------------------------------===//
 // Other kinds of values
@@ -296,6 +427,14 @@ class Tarsel_OperandsHaveSameShape<
     list<int> indices, string message = "Operands should have same shape.">
     : PredOpTrait<message,
                   CPred<"::mlir::tarsel::operandsHaveSameShape(&$_op, {"
+                        # !interleave(indices, ", ") # "})">>;
+
+// The operands at `indices` whose shapes are fully static have one dimension
+// list; operands of other types, unranked or with a dynamic extent are left
+// out.
+class Tarsel_StaticOperandsHaveSameShape<list<int> indices, string message>
+    : PredOpTrait<message,
+                  CPred<"::mlir::tarsel::staticOperandsHaveSameShape(&$_op, {"
                         # !interleave(indices, ", ") # "})">>;
 
 // The element type of operand `operand` is the component type of the complex

@@ -110,14 +110,18 @@ bool mlir::tarsel::resultRankMatchesOperand(Operation *op,
          result.getRank() == operand.getRank();
 }
 
-bool mlir::tarsel::operandsHaveSameShape(Operation *op,
-                                         ArrayRef<unsigned> indices) {
+namespace {
+
+/// The shape comparison of the same-shape predicates; `staticOnly` leaves
+/// out shapes with a dynamic extent.
+bool compareOperandShapes(Operation *op, ArrayRef<unsigned> indices,
+                          bool staticOnly) {
   std::optional<ArrayRef<int64_t>> first;
   for (unsigned index : indices) {
     if (index >= op->getNumOperands())
       return false;
     auto shaped = dyn_cast<ShapedType>(op->getOperand(index).getType());
-    if (!shaped || !shaped.hasRank())
+    if (!shaped || !shaped.hasRank() || (staticOnly && !shaped.hasStaticShape()))
       continue;
     if (!first)
       first = shaped.getShape();
@@ -125,6 +129,18 @@ bool mlir::tarsel::operandsHaveSameShape(Operation *op,
       return false;
   }
   return true;
+}
+
+} // namespace
+
+bool mlir::tarsel::operandsHaveSameShape(Operation *op,
+                                         ArrayRef<unsigned> indices) {
+  return compareOperandShapes(op, indices, /*staticOnly=*/false);
+}
+
+bool mlir::tarsel::staticOperandsHaveSameShape(Operation *op,
+                                               ArrayRef<unsigned> indices) {
+  return compareOperandShapes(op, indices, /*staticOnly=*/true);
 }
 
 bool mlir::tarsel::resultComponentMatchesOperand(Operation *op,

@@ -81,6 +81,10 @@ bool resultShapeMatchesOperand(Operation *op, unsigned resultIndex,
 /// other types are left out.
 bool operandsHaveSameShape(Operation *op, ArrayRef<unsigned> indices);
 
+/// As `operandsHaveSameShape`, leaving out the operands whose shape has a
+/// dynamic extent as well: only fully static shapes are compared.
+bool staticOperandsHaveSameShape(Operation *op, ArrayRef<unsigned> indices);
+
 /// True when the element type of operand `operandIndex` is the component
 /// type of the complex element type of result `resultIndex`.
 bool resultComponentMatchesOperand(Operation *op, unsigned resultIndex,

@@ -115,6 +115,12 @@ bool mlir::tarsel::typeListsCompatible(TypeRange expected, TypeRange actual) {
   });
 }
 
+bool mlir::tarsel::isSparseBitmaskTensor(Type type, Operation *op) {
+  return verifySparseTensorEncoding(type, op) &&
+         getSparseEncoding(type).getCompressionScheme() ==
+             CompressionScheme::bitmask;
+}
+
 bool mlir::tarsel::isTarselTensor(Type type, Operation *op) {
   return isa<TensorType>(type) && verifyContiguousTensorEncoding(type, op) &&
          !verifySparseTensorEncoding(type, op);

@@ -67,6 +67,11 @@ bool verifyContiguousTensorEncoding(Type type, Operation *op);
 /// encoding the answer is false, silently.
 bool verifySparseTensorEncoding(Type type, Operation *op);
 
+/// True when `type` is a ranked tensor carrying a valid sparse encoding
+/// (`verifySparseTensorEncoding`, reporting on `op` as it does) of the bitmask
+/// scheme.
+bool isSparseBitmaskTensor(Type type, Operation *op);
+
 /// True when `type` is a ranked tensor whose encoding asks for GPU-buffer
 /// backing through the hardware-constraint dialect. That dialect does not
 /// exist yet, so no tensor carries such an encoding and the answer is false.

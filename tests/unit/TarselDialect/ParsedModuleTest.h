@@ -84,6 +84,17 @@ protected:
     return "%" + name.str() + " = " + text + "\n";
   }
 
+  /// `%<name> = ...` defining a value named `name`: a `tarsel.constant` when
+  /// `value` is an attribute starting with "dense", otherwise a computed value
+  /// (a "test.source") of the type `value`; nothing when `value` is empty.
+  static std::string namedValue(llvm::StringRef name, llvm::StringRef value) {
+    if (value.empty())
+      return "";
+    if (value.starts_with("dense"))
+      return named(name, "tarsel.constant " + value.str());
+    return named(name, "\"test.source\"() : () -> " + value.str());
+  }
+
   /// The values named `names`, in order.
   llvm::SmallVector<mlir::Value> values(llvm::ArrayRef<const char *> names) {
     llvm::SmallVector<mlir::Value> found;
