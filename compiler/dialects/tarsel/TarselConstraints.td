@@ -164,7 +164,6 @@ class Tarsel_TensorOfRank0Or1<list<Type> allowed>
                       "::mlir::TensorType">;
 
 // Window and quantization sets.
-def Tarsel_UInt16Or32Tensor0D : Tarsel_TensorOfRank<0, [UI<16>, UI<32>]>;
 def Tarsel_UInt8Tensor : Tarsel_TensorOf<[UI<8>]>;
 def Tarsel_UInt1Tensor : Tarsel_TensorOf<[UI<1>]>;
 def Tarsel_SI16Tensor0D : Tarsel_TensorOfRank<0, [SI<16>]>;
@@ -181,8 +180,6 @@ def Tarsel_NumericTensor5D
     : Tarsel_TensorOfRank<5, Tarsel_NumericTensor.allowedTypes>;
 def Tarsel_NumericComplexTensor4D
     : Tarsel_TensorOfRank<4, Tarsel_NumericComplexTensor.allowedTypes>;
-def Tarsel_NumericComplexBoolTensor0D
-    : Tarsel_TensorOfRank<0, Tarsel_NumericComplexBoolTensor.allowedTypes>;
 def Tarsel_NumericInt4Tensor1D
     : Tarsel_TensorOfRank<1, !listconcat(Tarsel_NumericTensor.allowedTypes,
                                          [SI<4>, UI<4>])>;
