@@ -7,10 +7,14 @@
 //
 // `BinaryRule<Op>` is callable on exactly the element types the op has a
 // rule for (`hasBinaryRule<Op, T>`):
-// - integers: add, sub and mul wrap modulo 2^N (computed in unsigned
-//   arithmetic, so no signed overflow ever happens); minimum and maximum
-//   compare in the type's own order and give the left element for equal
-//   values;
+// - integers: add, sub, mul and pow wrap modulo 2^N (computed in unsigned
+//   arithmetic, so no signed overflow ever happens); pow is square and
+//   multiply, 1 for an exponent of 0 and 0 for a negative signed exponent;
+//   divide truncates toward zero, floor_divide rounds toward negative
+//   infinity, modulo is the truncated remainder (zero or of the sign of the
+//   left element), so floor_divide and modulo do not pair up for operands
+//   of opposite signs; minimum and maximum compare in the type's own order
+//   and give the left element for equal values;
 // - complex numbers: add, sub, mul and divide by the textbook formulas, each
 //   product, sum, difference and quotient one operation rounded to the part
 //   type (half-precision parts compute each operation in single precision and
@@ -22,6 +26,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace TarselNumerics {
@@ -75,6 +80,40 @@ template <detail::ArithmeticInteger T> constexpr T wrappingMul(T a, T b) {
   return static_cast<T>(static_cast<U>(static_cast<U>(a) * static_cast<U>(b)));
 }
 
+/// The pairs an integer division rule (divide, floor_divide, modulo) has
+/// no result for. The rule tests for them before it divides, so it never
+/// traps; it records what it met here and gives 0 for such a pair.
+struct DivisionFaults {
+  bool divisionByZero = false;
+  /// The signed minimum divided by (or taken modulo) −1.
+  bool overflow = false;
+};
+
+namespace detail {
+/// Whether (a, b) is a hole of integer division, recorded in `faults`. The
+/// common case costs one comparison: b + 1 computed in the unsigned type is
+/// at most 1 only for the divisors 0 and −1.
+template <ArithmeticInteger T> constexpr bool isDivisionFault(T a, T b, DivisionFaults &faults) {
+  using U = std::make_unsigned_t<T>;
+  if constexpr (std::is_signed_v<T>) {
+    if (static_cast<U>(static_cast<U>(b) + 1u) > 1u) [[likely]]
+      return false;
+  } else {
+    if (b != 0) [[likely]]
+      return false;
+  }
+  if (b == 0) {
+    faults.divisionByZero = true;
+    return true;
+  }
+  if (a == std::numeric_limits<T>::min()) {
+    faults.overflow = true;
+    return true;
+  }
+  return false;
+}
+} // namespace detail
+
 template <BinaryOp Op> struct BinaryRule;
 
 template <> struct BinaryRule<BinaryOp::add> {
@@ -102,6 +141,12 @@ template <> struct BinaryRule<BinaryOp::mul> {
 };
 
 template <> struct BinaryRule<BinaryOp::divide> {
+  /// The quotient truncated toward zero.
+  template <detail::ArithmeticInteger T> constexpr T operator()(T a, T b, DivisionFaults &faults) const {
+    if (detail::isDivisionFault(a, b, faults))
+      return T(0);
+    return static_cast<T>(a / b);
+  }
   /// (a + bi)/(c + di) = ((ac + bd) + (bc − ad)i) / (c·c + d·d).
   template <ComplexBinaryFloatingPoint C> C operator()(const C &x, const C &y) const {
     using namespace detail;
@@ -112,9 +157,48 @@ template <> struct BinaryRule<BinaryOp::divide> {
   }
 };
 
-template <> struct BinaryRule<BinaryOp::floorDivide> {};
-template <> struct BinaryRule<BinaryOp::modulo> {};
-template <> struct BinaryRule<BinaryOp::pow> {};
+template <> struct BinaryRule<BinaryOp::floorDivide> {
+  /// The floor of the exact quotient: the truncated quotient, less 1 when
+  /// the division leaves a remainder and the operands' signs differ.
+  template <detail::ArithmeticInteger T> constexpr T operator()(T a, T b, DivisionFaults &faults) const {
+    if (detail::isDivisionFault(a, b, faults))
+      return T(0);
+    const T quotient = static_cast<T>(a / b);
+    if constexpr (std::is_signed_v<T>) {
+      if (static_cast<T>(a % b) != 0 && ((a < 0) != (b < 0)))
+        return static_cast<T>(quotient - 1);
+    }
+    return quotient;
+  }
+};
+
+template <> struct BinaryRule<BinaryOp::modulo> {
+  /// The truncated remainder a − b·trunc(a / b).
+  template <detail::ArithmeticInteger T> constexpr T operator()(T a, T b, DivisionFaults &faults) const {
+    if (detail::isDivisionFault(a, b, faults))
+      return T(0);
+    return static_cast<T>(a % b);
+  }
+};
+
+template <> struct BinaryRule<BinaryOp::pow> {
+  /// base^exponent by square and multiply in wrapping arithmetic; the
+  /// exponent is read at full width.
+  template <detail::ArithmeticInteger T> constexpr T operator()(T base, T exponent) const {
+    if constexpr (std::is_signed_v<T>) {
+      if (exponent < 0)
+        return T(0);
+    }
+    using U = detail::WrapType<T>;
+    U result = 1, factor = static_cast<U>(base);
+    for (auto e = static_cast<std::make_unsigned_t<T>>(exponent); e != 0; e >>= 1) {
+      if (e & 1u)
+        result = static_cast<U>(result * factor);
+      factor = static_cast<U>(factor * factor);
+    }
+    return static_cast<T>(result);
+  }
+};
 
 template <> struct BinaryRule<BinaryOp::minimum> {
   template <detail::ArithmeticInteger T> constexpr T operator()(T a, T b) const { return b < a ? b : a; }
@@ -124,8 +208,15 @@ template <> struct BinaryRule<BinaryOp::maximum> {
   template <detail::ArithmeticInteger T> constexpr T operator()(T a, T b) const { return a < b ? b : a; }
 };
 
+/// Whether the rule of `op` for T may meet a pair without a result
+/// (integer division): it then takes a DivisionFaults to record it in.
+template <BinaryOp Op, class T>
+inline constexpr bool binaryRuleCanFault =
+    std::is_invocable_r_v<T, const BinaryRule<Op> &, const T &, const T &, DivisionFaults &>;
+
 /// Whether `op` has a rule for element type T.
 template <BinaryOp Op, class T>
-inline constexpr bool hasBinaryRule = std::is_invocable_r_v<T, const BinaryRule<Op> &, const T &, const T &>;
+inline constexpr bool hasBinaryRule =
+    std::is_invocable_r_v<T, const BinaryRule<Op> &, const T &, const T &> || binaryRuleCanFault<Op, T>;
 
 } // namespace TarselNumerics

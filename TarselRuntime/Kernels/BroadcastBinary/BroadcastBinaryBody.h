@@ -20,7 +20,11 @@
 //   strided or transposed operands, rank 0, unaligned storage) takes the
 //   general walk, run by run with every operand's own stride.
 // Every path applies the same rule to the same pair of elements, so results
-// never depend on the layout.
+// never depend on the layout. Integer division meets pairs without a result
+// (a zero divisor, the signed minimum divided by −1) only while it walks:
+// it never divides them, finishes the walk, and the call then fails with a
+// KernelError ("Integer division by zero." or "Integer division
+// overflow."); the output's other elements hold their results by then.
 //
 // Body is the element type the loops compute in: unsigned add, sub and mul
 // run the signed loops of their width (the same bits), which view the
@@ -35,6 +39,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -43,59 +48,103 @@
 
 namespace TarselRuntime::BroadcastBinary {
 
-/// Calls `element(j)` for j = 0 … n − 1 in blocks of a fixed length, whose
-/// iterations the compiler may run as vector operations (a loop of known
-/// trip count vectorizes at every optimization level), then the tail one
-/// at a time. The row functions below read element j of each input before
-/// writing output element j, and an input is separate from the output or
-/// its own elements exactly, so no element of a block depends on another.
-template <class T, class Element> inline void forEachInBlocks(int64_t n, const Element &element) {
-  constexpr int64_t block = std::max<int64_t>(8, 64 / static_cast<int64_t>(sizeof(T)));
-  int64_t j = 0;
-  for (; j + block <= n; j += block) {
-#pragma GCC ivdep
-    for (int64_t k = 0; k < block; ++k)
-      element(j + k);
+/// One pair through the rule of Op for T. Integer division rules record
+/// the pairs they have no result for (a zero divisor, the signed minimum
+/// divided by −1) instead of dividing; the call reports them when its walk
+/// is done.
+template <BinaryOp Op, class T> struct ElementRule {
+  static constexpr bool canFault = TarselNumerics::binaryRuleCanFault<Op, T>;
+  TarselNumerics::DivisionFaults faults;
+
+  T operator()(T a, T b) {
+    if constexpr (canFault)
+      return TarselNumerics::BinaryRule<Op>{}(a, b, faults);
+    else
+      return TarselNumerics::BinaryRule<Op>{}(a, b);
   }
-  for (; j < n; ++j)
-    element(j);
+};
+
+/// The faults met by the rows of one call, on any worker.
+class CallFaults {
+public:
+  void add(const TarselNumerics::DivisionFaults &faults) {
+    if (faults.divisionByZero)
+      divisionByZero_.store(true, std::memory_order_relaxed);
+    if (faults.overflow)
+      overflow_.store(true, std::memory_order_relaxed);
+  }
+  /// KernelError (invalidParameters) "Integer division by zero." when a
+  /// zero divisor was met, else "Integer division overflow." when the signed
+  /// minimum was divided by −1; nothing when neither was.
+  void throwIfAny(std::string_view kernelName) const;
+
+private:
+  std::atomic<bool> divisionByZero_{false};
+  std::atomic<bool> overflow_{false};
+};
+
+/// Calls `element(j)` for j = 0 … n − 1 and hands the rule's faults to
+/// `faults`. A rule that cannot fault runs in blocks of a fixed length,
+/// whose iterations the compiler may run as vector operations (a loop of
+/// known trip count vectorizes at every optimization level), then the tail
+/// one at a time: each element reads its inputs before writing its output,
+/// and an input is separate from the output or its own elements exactly,
+/// so no element of a block depends on another. Division runs one element
+/// at a time.
+template <class T, class Rule, class Element>
+inline void forEachInRow(int64_t n, Rule &rule, CallFaults &faults, const Element &element) {
+  if constexpr (Rule::canFault) {
+    for (int64_t j = 0; j < n; ++j)
+      element(j);
+    faults.add(rule.faults);
+  } else {
+    constexpr int64_t block = std::max<int64_t>(8, 64 / static_cast<int64_t>(sizeof(T)));
+    int64_t j = 0;
+    for (; j + block <= n; j += block) {
+#pragma GCC ivdep
+      for (int64_t k = 0; k < block; ++k)
+        element(j + k);
+    }
+    for (; j < n; ++j)
+      element(j);
+  }
 }
 
 /// out = op(a, b) row by row, all three contiguous along the row.
-template <class Op, class T>
+template <BinaryOp Op, class T>
 void binaryContiguousRowLoop(std::string_view kernelName, const NDArrayView<T> &a, const NDArrayView<T> &b,
-                             const NDArrayMutableView<T> &out) {
-  forEachBroadcastRow(kernelName, out, a, b, [](T *o, const T *x, const T *y, int64_t n, const auto &) {
-    const Op op;
-    forEachInBlocks<T>(n, [&](int64_t j) { o[j] = op(x[j], y[j]); });
+                             const NDArrayMutableView<T> &out, CallFaults &faults) {
+  forEachBroadcastRow(kernelName, out, a, b, [&faults](T *o, const T *x, const T *y, int64_t n, const auto &) {
+    ElementRule<Op, T> rule;
+    forEachInRow<T>(n, rule, faults, [&](int64_t j) { o[j] = rule(x[j], y[j]); });
   });
 }
 
 /// out = op(c, v) row by row, c contiguous along the row and v one value
 /// per row; op(v, c) when `operandsSwapped` (v is the op's left operand).
-template <class Op, class T>
+template <BinaryOp Op, class T>
 void binaryBroadcastRowLoop(std::string_view kernelName, const NDArrayView<T> &contiguous,
-                            const NDArrayView<T> &broadcast, const NDArrayMutableView<T> &out,
-                            bool operandsSwapped) {
+                            const NDArrayView<T> &broadcast, const NDArrayMutableView<T> &out, bool operandsSwapped,
+                            CallFaults &faults) {
   forEachBroadcastRow(kernelName, out, contiguous, broadcast,
-                      [operandsSwapped](T *o, const T *c, const T *repeated, int64_t n, const auto &) {
-                        const Op op;
+                      [operandsSwapped, &faults](T *o, const T *c, const T *repeated, int64_t n, const auto &) {
+                        ElementRule<Op, T> rule;
                         const T v = *repeated;
                         if (operandsSwapped)
-                          forEachInBlocks<T>(n, [&](int64_t j) { o[j] = op(v, c[j]); });
+                          forEachInRow<T>(n, rule, faults, [&](int64_t j) { o[j] = rule(v, c[j]); });
                         else
-                          forEachInBlocks<T>(n, [&](int64_t j) { o[j] = op(c[j], v); });
+                          forEachInRow<T>(n, rule, faults, [&](int64_t j) { o[j] = rule(c[j], v); });
                       });
 }
 
 /// Any layout, run by run with each operand's own stride; elements are
 /// copied in and out by their bytes, so no address needs T's alignment.
-template <class Op, class T>
+template <BinaryOp Op, class T>
 void binaryGeneralWalk(std::string_view kernelName, const NDArrayView<T> &a, const NDArrayView<T> &b,
-                       const NDArrayMutableView<T> &out) {
+                       const NDArrayMutableView<T> &out, CallFaults &faults) {
   forEachBroadcastRow(kernelName, out, a, b,
-                      [](T *o, const T *x, const T *y, int64_t n, const std::array<int64_t, 3> &steps) {
-                        const Op op;
+                      [&faults](T *o, const T *x, const T *y, int64_t n, const std::array<int64_t, 3> &steps) {
+                        ElementRule<Op, T> rule;
                         auto *outBytes = reinterpret_cast<std::byte *>(o);
                         const auto *xBytes = reinterpret_cast<const std::byte *>(x);
                         const auto *yBytes = reinterpret_cast<const std::byte *>(y);
@@ -104,17 +153,18 @@ void binaryGeneralWalk(std::string_view kernelName, const NDArrayView<T> &a, con
                           T left, right;
                           std::memcpy(&left, xBytes + j * steps[1] * size, sizeof(T));
                           std::memcpy(&right, yBytes + j * steps[2] * size, sizeof(T));
-                          const T result = op(left, right);
+                          const T result = rule(left, right);
                           std::memcpy(outBytes + j * steps[0] * size, &result, sizeof(T));
                         }
+                        faults.add(rule.faults);
                       });
 }
 
 /// The path choice over inputs already stretched to the output's shape,
 /// none of them partly overlapping the output.
-template <class Op, class T>
+template <BinaryOp Op, class T>
 void binaryBroadcastBody(std::string_view kernelName, const NDArrayView<T> &a, const NDArrayView<T> &b,
-                         const NDArrayMutableView<T> &out) {
+                         const NDArrayMutableView<T> &out, CallFaults &faults) {
   const std::size_t rank = out.shape().size();
   const bool addressable = detail::isDirectlyAddressable<T>(out._view()) &&
                            detail::isDirectlyAddressable<T>(a._view()) &&
@@ -122,36 +172,38 @@ void binaryBroadcastBody(std::string_view kernelName, const NDArrayView<T> &a, c
   if (rank > 0 && addressable && out.strides()[rank - 1] == 1 && out.shape()[rank - 1] >= 8) {
     const int64_t as = a.strides()[rank - 1], bs = b.strides()[rank - 1];
     if (as == 1 && bs == 0)
-      return binaryBroadcastRowLoop<Op, T>(kernelName, a, b, out, false);
+      return binaryBroadcastRowLoop<Op, T>(kernelName, a, b, out, false, faults);
     if (as == 0 && bs == 1)
-      return binaryBroadcastRowLoop<Op, T>(kernelName, b, a, out, true);
+      return binaryBroadcastRowLoop<Op, T>(kernelName, b, a, out, true, faults);
     if (as == 1 && bs == 1)
-      return binaryContiguousRowLoop<Op, T>(kernelName, a, b, out);
+      return binaryContiguousRowLoop<Op, T>(kernelName, a, b, out, faults);
   }
-  binaryGeneralWalk<Op, T>(kernelName, a, b, out);
+  binaryGeneralWalk<Op, T>(kernelName, a, b, out, faults);
 }
 
 /// One element at a time in row-major order through every operand's own
 /// layout (interleave included), each result stored before the next pair is
 /// read. The inputs have been checked to stretch to the output's shape.
-template <class Op, class T>
-void binaryScalarWalk(const NDArrayUnownedView &a, const NDArrayUnownedView &b, const NDArrayUnownedView &out) {
+template <BinaryOp Op, class T>
+void binaryScalarWalk(const NDArrayUnownedView &a, const NDArrayUnownedView &b, const NDArrayUnownedView &out,
+                      CallFaults &faults) {
   const std::span<const int64_t> shape = out.shape().span();
   ElementOffsetSequence aOffsets = NDArrayRawView(a).broadcastOffsetIterator(shape);
   ElementOffsetSequence bOffsets = NDArrayRawView(b).broadcastOffsetIterator(shape);
   ElementOffsetSequence outOffsets = makeOffsetIterator(shape, out.strides().span(), {});
   const std::byte *aStart = a.startAddress(), *bStart = b.startAddress();
   std::byte *outStart = out.startAddress();
-  const Op op;
+  ElementRule<Op, T> rule;
   constexpr int64_t size = sizeof(T);
   int64_t i, j, k;
   while (aOffsets.advance(i) && bOffsets.advance(j) && outOffsets.advance(k)) {
     T x, y;
     std::memcpy(&x, aStart + i * size, sizeof(T));
     std::memcpy(&y, bStart + j * size, sizeof(T));
-    const T result = op(x, y);
+    const T result = rule(x, y);
     std::memcpy(outStart + k * size, &result, sizeof(T));
   }
+  faults.add(rule.faults);
 }
 
 /// The view under the scalar type of element type Body (same storage and
@@ -166,7 +218,6 @@ template <BinaryOp BodyOp, class T, class Body = T>
 void binaryLoop(std::string_view kernelName, const NDArrayRawView &first, const NDArrayRawView &second,
                 const NDArrayMutableRawView &output) {
   static_assert(sizeof(T) == sizeof(Body));
-  using Op = TarselNumerics::BinaryRule<BodyOp>;
   // Every refusal before the first write: the output's type and interleave,
   // the inputs' types, then that each input stretches to the output.
   const NDArrayMutableView<T> typedOutput = output.view<T>(kernelName);
@@ -179,12 +230,15 @@ void binaryLoop(std::string_view kernelName, const NDArrayRawView &first, const 
   const NDArrayUnownedView out = viewAs<Body>(output._view());
   const NDArrayUnownedView a = viewAs<Body>(first._view());
   const NDArrayUnownedView b = viewAs<Body>(second._view());
+  CallFaults faults;
   if (!a.hasTrivialInterleave() || !b.hasTrivialInterleave() || detail::needsSeparateCopy(out, a) ||
       detail::needsSeparateCopy(out, b))
-    return binaryScalarWalk<Op, Body>(a, b, out);
-  binaryBroadcastBody<Op, Body>(kernelName, NDArrayView<Body>(kernelName, broadcastView(kernelName, a, shape)),
-                                NDArrayView<Body>(kernelName, broadcastView(kernelName, b, shape)),
-                                NDArrayMutableView<Body>(kernelName, out));
+    binaryScalarWalk<BodyOp, Body>(a, b, out, faults);
+  else
+    binaryBroadcastBody<BodyOp, Body>(kernelName, NDArrayView<Body>(kernelName, broadcastView(kernelName, a, shape)),
+                                      NDArrayView<Body>(kernelName, broadcastView(kernelName, b, shape)),
+                                      NDArrayMutableView<Body>(kernelName, out), faults);
+  faults.throwIfAny(kernelName);
 }
 
 /// The table entry of one row of BroadcastBinaryPairs.def: the loop when

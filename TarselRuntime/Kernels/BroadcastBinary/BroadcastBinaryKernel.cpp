@@ -1,6 +1,7 @@
 #include "TarselRuntime/Kernels/BroadcastBinary/BroadcastBinaryKernel.h"
 
 #include "TarselRuntime/Kernel/Broadcast.h"
+#include "TarselRuntime/Kernels/BroadcastBinary/BroadcastBinaryBody.h"
 #include "TarselRuntime/Kernels/BroadcastBinary/BroadcastBinaryLoops.h"
 #include "TarselRuntime/Kernels/OpNameResolver.h"
 #include "TarselRuntime/Kernels/Unary/UnaryKernel.h"
@@ -106,6 +107,13 @@ void inferBinaryElementwiseType(Kernel::InputTypes inputs, Kernel::OutputTypes o
   if (outputs.count() < 1)
     Kernel::validateOutputCount(kernelName, 1, outputs.count());
   outputs.setDescriptor(0, InferenceValue::Descriptor(descriptor));
+}
+
+void CallFaults::throwIfAny(std::string_view kernelName) const {
+  if (divisionByZero_.load(std::memory_order_relaxed))
+    throw KernelError::invalidParameters(std::string(kernelName), "Integer division by zero.");
+  if (overflow_.load(std::memory_order_relaxed))
+    throw KernelError::invalidParameters(std::string(kernelName), "Integer division overflow.");
 }
 
 void runBinaryElementwiseKernel(Kernel::Inputs inputs, Kernel::Outputs outputs, std::string_view kernelName,

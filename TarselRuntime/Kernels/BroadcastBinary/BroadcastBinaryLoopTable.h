@@ -1,7 +1,8 @@
 #pragma once
 // The lookup table of one type group's loops, filled from the rows of
-// BroadcastBinaryPairs.def of that group. Each group's translation unit
-// builds its own table, so it instantiates only its own loops.
+// BroadcastBinaryPairs.def of that group whose element size lies in a
+// range. Each translation unit builds its own table, so it instantiates
+// only its own loops.
 
 #include "TarselRuntime/Kernels/BroadcastBinary/BroadcastBinaryBody.h"
 #include "TarselRuntime/Kernels/BroadcastBinary/BroadcastBinaryLoops.h"
@@ -18,11 +19,13 @@ inline constexpr std::size_t binaryOpCount = 9;
 /// Loops indexed by [op][scalar type]; null where the group has none.
 using BinaryLoopTable = std::array<std::array<BinaryLoop, TarselNumerics::scalarTypeCount>, binaryOpCount>;
 
-template <BinaryTypeGroup Group> constexpr BinaryLoopTable makeBinaryLoopTable() {
+template <BinaryTypeGroup Group, std::size_t MinSize = 1, std::size_t MaxSize = 16>
+constexpr BinaryLoopTable makeBinaryLoopTable() {
   BinaryLoopTable table{};
 #define TARSEL_BINARY_PAIR(group, op, scalarType, Element, bodyOp, Body)                                          \
   table[static_cast<std::size_t>(BinaryOp::op)][static_cast<std::size_t>(ScalarType::scalarType)] =               \
-      binaryLoopEntry<Group == BinaryTypeGroup::group, BinaryOp::bodyOp, Element, Body>();
+      binaryLoopEntry<Group == BinaryTypeGroup::group && MinSize <= sizeof(Element) && sizeof(Element) <= MaxSize, \
+                      BinaryOp::bodyOp, Element, Body>();
 #include "TarselRuntime/Kernels/BroadcastBinary/BroadcastBinaryPairs.def"
 #undef TARSEL_BINARY_PAIR
   return table;

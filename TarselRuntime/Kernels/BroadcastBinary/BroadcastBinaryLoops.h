@@ -34,6 +34,8 @@ using BinaryLoop = void (*)(std::string_view kernelName, const NDArrayRawView &f
 /// The loop of `op` for a first input of `scalarType` in one type group;
 /// null when the group has none for it.
 BinaryLoop integerBinaryLoop(BinaryOp op, ScalarType scalarType);
+/// The 32- and 64-bit part of integerBinaryLoop.
+BinaryLoop wideIntegerBinaryLoop(BinaryOp op, ScalarType scalarType);
 BinaryLoop complexBinaryLoop(BinaryOp op, ScalarType scalarType);
 
 } // namespace TarselRuntime::BroadcastBinary

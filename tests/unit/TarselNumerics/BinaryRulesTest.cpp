@@ -1,7 +1,7 @@
 // The element rules of the two-operand arithmetic ops: wrapping integer
-// arithmetic at the extremes of every width (evaluated at compile time too,
-// where any undefined behaviour would fail the build), the operand order of
-// ties, and which element types each op has a rule for.
+// arithmetic and division at the extremes of every width (evaluated at
+// compile time too, where any undefined behaviour would fail the build), the
+// division faults, and which element types each op has a rule for.
 
 #include "TarselNumerics/BinaryRules.h"
 
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -29,7 +30,28 @@ static_assert(wrappingAdd<uint8_t>(200, 100) == 44);
 static_assert(wrappingSub<int32_t>(lowest<int32_t>, 1) == highest<int32_t>);
 static_assert(wrappingSub<uint64_t>(0, 1) == highest<uint64_t>);
 
+static_assert(BinaryRule<BinaryOp::pow>{}(uint8_t(3), uint8_t(255)) == 171);
+static_assert(BinaryRule<BinaryOp::pow>{}(int64_t(3), int64_t(41)) == -420491770248316829);
+static_assert(BinaryRule<BinaryOp::pow>{}(int8_t(-128), int8_t(127)) == 0);
+static_assert(BinaryRule<BinaryOp::pow>{}(int32_t(0), int32_t(0)) == 1);
+
+/// One division in a constant expression: the value and the faults met.
+template <BinaryOp Op, class T> constexpr std::pair<T, DivisionFaults> divided(T a, T b) {
+  DivisionFaults faults;
+  const T value = BinaryRule<Op>{}(a, b, faults);
+  return {value, faults};
+}
+static_assert(divided<BinaryOp::floorDivide, int8_t>(-128, 3).first == -43);
+static_assert(divided<BinaryOp::divide, int8_t>(-128, 3).first == -42);
+static_assert(divided<BinaryOp::modulo, int8_t>(-128, 3).first == -2);
+static_assert(divided<BinaryOp::floorDivide, int64_t>(lowest<int64_t>, -1).second.overflow);
+static_assert(divided<BinaryOp::modulo, int32_t>(lowest<int32_t>, -1).second.overflow);
+static_assert(divided<BinaryOp::divide, uint64_t>(7, 0).second.divisionByZero);
+static_assert(!divided<BinaryOp::divide, uint8_t>(255, 255).second.overflow);
+
 static_assert(hasBinaryRule<BinaryOp::add, int8_t> && hasBinaryRule<BinaryOp::maximum, uint64_t>);
+static_assert(binaryRuleCanFault<BinaryOp::modulo, uint16_t> && !binaryRuleCanFault<BinaryOp::pow, int16_t>);
+static_assert(!binaryRuleCanFault<BinaryOp::divide, Complex<float>> && hasBinaryRule<BinaryOp::divide, Complex<float>>);
 static_assert(hasBinaryRule<BinaryOp::divide, Complex<_Float16>> && hasBinaryRule<BinaryOp::mul, Complex<double>>);
 static_assert(!hasBinaryRule<BinaryOp::minimum, Complex<float>> && !hasBinaryRule<BinaryOp::modulo, Complex<double>>);
 static_assert(!hasBinaryRule<BinaryOp::add, bool>);

@@ -45,14 +45,7 @@ template <class T> void checkLayouts(ScalarType type) {
 }
 
 TEST(BroadcastBinaryIntegers, EveryOpTypeAndLayoutMatchesTheReference) {
-  checkLayouts<int8_t>(ScalarType::int8);
-  checkLayouts<int16_t>(ScalarType::int16);
-  checkLayouts<int32_t>(ScalarType::int32);
-  checkLayouts<int64_t>(ScalarType::int64);
-  checkLayouts<uint8_t>(ScalarType::uint8);
-  checkLayouts<uint16_t>(ScalarType::uint16);
-  checkLayouts<uint32_t>(ScalarType::uint32);
-  checkLayouts<uint64_t>(ScalarType::uint64);
+  forEachIntegerType([]<class T>(ScalarType type) { checkLayouts<T>(type); });
 }
 
 /// op(x, y) of one pair through a one-element call.

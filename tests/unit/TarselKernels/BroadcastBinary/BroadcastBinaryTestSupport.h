@@ -56,6 +56,18 @@ struct Layout {
   }
 };
 
+/// Calls `f.template operator()<T>(scalarType)` for the eight integer types.
+template <class F> void forEachIntegerType(F &&f) {
+  f.template operator()<int8_t>(ScalarType::int8);
+  f.template operator()<int16_t>(ScalarType::int16);
+  f.template operator()<int32_t>(ScalarType::int32);
+  f.template operator()<int64_t>(ScalarType::int64);
+  f.template operator()<uint8_t>(ScalarType::uint8);
+  f.template operator()<uint16_t>(ScalarType::uint16);
+  f.template operator()<uint32_t>(ScalarType::uint32);
+  f.template operator()<uint64_t>(ScalarType::uint64);
+}
+
 /// Runs `op` in fast mode.
 inline void run(std::string_view op, const std::vector<SharedNDArray> &inputs, const SharedNDArray &output) {
   callValue(ops(), op, inputs, {output}, Mode::fast);
@@ -118,14 +130,23 @@ template <class T> T elementAt(const Bytes &block, const Layout &layout, int64_t
 
 /// Runs `op` on every layout case with random inputs and compares every
 /// output byte: each element of the view with reference(x, y) of its pair,
-/// every other byte unchanged.
-template <class T, class Reference> void checkEveryLayout(const std::string &op, ScalarType type, Reference reference) {
+/// every other byte unchanged. `prepareSecond` may change each element of
+/// the second input first (to keep a divisor away from 0, say).
+template <class T, class Reference, class Prepare = T (*)(T)>
+void checkEveryLayout(const std::string &op, ScalarType type, Reference reference,
+                      Prepare prepareSecond = [](T y) { return y; }) {
   for (const LayoutCase &c : layoutCases) {
       SCOPED_TRACE(std::string(TarselNumerics::name(type)) + " " + op + ": " + c.what);
       const auto blockOf = [](const Layout &l, uint32_t seed) {
         return randomBytes(std::size_t(l.byteOffset + l.span() * int64_t(sizeof(T))), seed);
       };
       Bytes a = blockOf(c.a, 1), b = blockOf(c.b, 2);
+      for (std::size_t i = 0; i + sizeof(T) <= b.size(); i += sizeof(T)) {
+        T y;
+        std::memcpy(&y, b.data() + i, sizeof(T));
+        y = prepareSecond(y);
+        std::memcpy(b.data() + i, &y, sizeof(T));
+      }
       Bytes out(std::size_t(c.out.byteOffset + c.out.span() * int64_t(sizeof(T))), std::byte{0xA5});
       const Bytes aBefore = a, outBefore = c.inPlace ? a : out;
       const SharedNDArray aArray = arrayOver(a, type, c.a.shape, c.a.strides, c.a.byteOffset);
