@@ -1,9 +1,9 @@
 #pragma once
 // The one frame every (op, element type) loop of the broadcast-driver binary
-// family runs through. Include only from the translation units that
-// instantiate a type group's loops.
+// family runs through. Its instances are made only by the translation units
+// of the type groups (BroadcastBinaryLoopTable.h).
 //
-// binaryLoop<Op, T, Body> is a table entry. It refuses, before anything is
+// binaryLoop<BodyOp, T, Body> is a table entry. It refuses, before anything is
 // written: an output that is not of type T or has an interleave, an input of
 // another type, and an input that does not stretch to the output's shape.
 // Then it picks the walk:
@@ -26,9 +26,11 @@
 // KernelError ("Integer division by zero." or "Integer division
 // overflow."); the output's other elements hold their results by then.
 //
-// Body is the element type the loops compute in: unsigned add, sub and mul
-// run the signed loops of their width (the same bits), which view the
-// storage under the signed scalar type.
+// BodyOp and Body are the rule and element type the loops compute with:
+// unsigned add, sub and mul run the signed loops of their width (the same
+// bits), which view the storage under the signed scalar type, and unsigned
+// divide runs unsigned floor_divide (the same function). Refusals and
+// errors still name the op the program called.
 
 #include "TarselRuntime/Arrays/ElementOffsetSequence.h"
 #include "TarselRuntime/Arrays/NDArrayRawView.h"

@@ -117,6 +117,33 @@ TEST(BroadcastBinaryKernel, TypeInferenceRefusalsNameThePlainOp) {
   }
 }
 
+TEST(BroadcastBinaryKernel, TheExportedInferenceServesTheLogicalOpsUnderTheirNames) {
+  // What the type-switch family's reference resolver calls for "tarsel.and"
+  // and the other logical and bitwise ops.
+  for (const char *name : {"tarsel.and", "tarsel.bitwise_xor"}) {
+    std::vector<TarselRuntime::Register> bank{arrayTypeRegister(ScalarType::bool_, {2, 1}),
+                                              arrayTypeRegister(ScalarType::bool_, {3}), std::nullopt};
+    const std::vector<uint32_t> inputs{0, 1}, outputs{2};
+    const TarselRuntime::Kernel::Descriptor descriptor(ops().program, ops().typeSymbol(name), 0);
+    TarselRuntime::BroadcastBinary::inferBinaryElementwiseType(
+        TarselRuntime::Kernel::InputTypes(bank, inputs), TarselRuntime::Kernel::OutputTypes(bank, outputs, descriptor),
+        name);
+    const TarselRuntime::OperandType *type = typeIn(bank[2]);
+    ASSERT_TRUE(type && type->ndArrayDescriptor()) << name;
+    EXPECT_EQ(type->ndArrayDescriptor()->scalarType(), ScalarType::bool_);
+    EXPECT_EQ(type->ndArrayDescriptor()->shape(), (std::vector<int64_t>{2, 3}));
+
+    bank[1] = arrayTypeRegister(ScalarType::uint8, {3});
+    EXPECT_EQ(kernelRefusal(name,
+                            [&] {
+                              TarselRuntime::BroadcastBinary::inferBinaryElementwiseType(
+                                  TarselRuntime::Kernel::InputTypes(bank, inputs),
+                                  TarselRuntime::Kernel::OutputTypes(bank, outputs, descriptor), name);
+                            }),
+              "Expected inputs to have the same type.");
+  }
+}
+
 TEST(BroadcastBinaryKernel, ValueCallRefusalsComeBeforeAnyWrite) {
   struct Case {
     const char *what;
