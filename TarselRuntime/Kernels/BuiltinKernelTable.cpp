@@ -3,6 +3,7 @@
 #include "TarselRuntime/Kernel/Callable.h"
 #include "TarselRuntime/Kernels/Arrays/ImageKernels.h"
 #include "TarselRuntime/Kernels/Arrays/NDArrayKernels.h"
+#include "TarselRuntime/Kernels/BroadcastBinary/BroadcastBinaryKernel.h"
 #include "TarselRuntime/Kernels/Cast/CastKernel.h"
 #include "TarselRuntime/Kernels/Compare/ComparisonKernel.h"
 #include "TarselRuntime/Kernels/Compare/NotKernel.h"
@@ -30,7 +31,7 @@ constexpr std::array<BuiltinKernelResolver, 4> fastList{
     Cast::resolveCastKernelFast, // 0 tarsel.cast
     pendingFamily<-1>,           // 1 tarsel.conv2d (fast variant)
     pendingFamily<-2>,           // 2 tarsel.conv3d (fast variant)
-    pendingFamily<-3>,           // 3 broadcast-driver binary family: add, sub, mul, divide, floor_divide,
+    BroadcastBinary::resolveFastBinaryKernel, // 3 broadcast-driver binary family: add, sub, mul, divide, floor_divide,
                                  //   modulo, pow, minimum, maximum and their decomposable.broadcasting_ forms
 };
 

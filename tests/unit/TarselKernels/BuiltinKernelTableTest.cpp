@@ -30,7 +30,7 @@ struct TableProgram {
 const TableProgram &tableProgram() {
   static const TableProgram p = [] {
     const KernelSymbolProgram built = programWithKernelSymbols(
-        {"_MVtarsel.cast", "_MTtarsel.cast", "_MVtarsel.castx", "_MVtarsel.add", "_MVtarsel.no_such_op"});
+        {"_MVtarsel.cast", "_MTtarsel.cast", "_MVtarsel.castx", "_MVtarsel.and", "_MVtarsel.no_such_op"});
     return TableProgram{built.program, built.symbols[0], built.symbols[1], built.symbols[2], built.symbols[3],
                         built.symbols[4]};
   }();
