@@ -67,12 +67,14 @@ void fillRepeated(uint8_t *destination, uint64_t length, const uint8_t *element,
 }
 
 /// Packs elements of W bits, held one per source byte (in its low bits),
-/// back to back into `destination`; W divides 8.
+/// back to back into `destination`; W divides 8. The loop over whole bytes
+/// is written for the compiler to vectorize.
 template <unsigned W>
-void packWholeBytes(const uint8_t *source, bool splat, uint8_t *destination, uint64_t count) {
+void packWholeBytes(const uint8_t *__restrict source, bool splat, uint8_t *__restrict destination,
+                    uint64_t count) {
   constexpr unsigned perByte = 8 / W;
   constexpr unsigned mask = (1u << W) - 1;
-  uint64_t full = count / perByte;
+  const uint64_t full = count / perByte;
   if (splat) {
     unsigned pattern = 0;
     for (unsigned k = 0; k < perByte; ++k)

@@ -116,7 +116,7 @@ TEST_F(ConstantDataCopyTest, CoveredBytesAreWrittenWhole) {
 TEST_F(ConstantDataCopyTest, NarrowIntegersOfEveryWidthArePacked) {
   std::mt19937_64 random(7);
   for (unsigned width = 1; width < 8; ++width) {
-    for (size_t count : {1u, 7u, 8u, 9u, 64u, 67u}) {
+    for (size_t count : {1u, 7u, 8u, 9u, 64u, 67u, 203u}) {
       for (bool splat : {false, true}) {
         SCOPED_TRACE(testing::Message() << "width " << width << ", " << count
                                         << (splat ? " splat" : " elements"));
