@@ -8,13 +8,17 @@
 
 #include "compiler/dialects/aicode/AICodeDialect.h"
 
+#include "compiler/dialects/debuginfo/FieldSyntax.h"
 #include "compiler/dialects/debuginfo/ParseNesting.h"
 
 #include "mlir/IR/Builders.h"
+#include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/TypeSwitch.h"
 
 using namespace mlir;
 using namespace AICode;
+
+#include "compiler/dialects/aicode/AICodeEnums.cpp.inc"
 
 #define GET_ATTRDEF_CLASSES
 #include "compiler/dialects/aicode/AICodeAttrs.cpp.inc"

@@ -17,9 +17,20 @@
 #include "mlir/IR/OpImplementation.h"
 #include "llvm/ADT/APInt.h"
 
+#include <cstdint>
+
 #include "compiler/dialects/aicode/AICodeDialect.h.inc"
+#include "compiler/dialects/aicode/AICodeEnums.h.inc"
 
 #define GET_ATTRDEF_CLASSES
 #include "compiler/dialects/aicode/AICodeAttrs.h.inc"
+
+namespace AICode {
+
+/// The dialect's current version date (YYYYMMDD), the form in which its op
+/// versions are dated.
+constexpr uint32_t getLatestVersion() { return 20260409; }
+
+} // namespace AICode
 
 #endif // TARSEL_COMPILER_DIALECTS_AICODE_AICODEDIALECT_H

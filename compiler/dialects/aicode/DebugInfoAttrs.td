@@ -13,6 +13,20 @@
 #define TARSEL_AICODE_DEBUGINFO_ATTRS_TD
 
 include "compiler/dialects/aicode/AICodeBase.td"
+include "compiler/dialects/aicode/AICodeEnums.td"
+
+// An unsigned number; a negative one is refused instead of wrapping around.
+class AICode_UnsignedParameter<string cppType> : AttrOrTypeParameter<cppType, ""> {
+  let parser = "::mlir::QUIB::DebugInfo::parseUnsignedField<" # cppType # ">($_parser)";
+}
+
+// A flag set: bare when it is one keyword, quoted when it joins several
+// with "|".
+class AICode_FlagsParameter<string enumName>
+    : AttrOrTypeParameter<enumName, "flag set"> {
+  let defaultValue = enumName # "()";
+  let printer = "::mlir::QUIB::DebugInfo::printFlagSet($_printer, $_self)";
+}
 
 // A location nested in another one, alone or as a list. Their parsers count
 // the nesting, so that a deeply nested text is refused instead of
@@ -31,10 +45,10 @@ def AICODE_SourceLocationAttrV1
     : AICode_Attr<"DebugInfoSourceLocationV1", "debuginfo.source_location_v1"> {
   let summary = "a range of a source file";
   let parameters = (ins "::AICode::DebugInfoFileV1Attr":$file,
-                        "uint32_t":$startLine,
-                        "uint32_t":$startColumn,
-                        "uint32_t":$endLine,
-                        "uint32_t":$endColumn);
+                        AICode_UnsignedParameter<"uint32_t">:$startLine,
+                        AICode_UnsignedParameter<"uint32_t">:$startColumn,
+                        AICode_UnsignedParameter<"uint32_t">:$endLine,
+                        AICode_UnsignedParameter<"uint32_t">:$endColumn);
   let assemblyFormat = "`<` struct(params) `>`";
   let builders = [
     AttrBuilderWithInferredContext<(ins "::AICode::DebugInfoFileV1Attr":$file,
@@ -82,7 +96,6 @@ def AICODE_MetadataAttrV1 : AICode_Attr<"DebugInfoMetadataV1", "debuginfo.metada
   let assemblyFormat = "`<` $name `` `:` $data `>`";
 }
 
-// `flags` is kept as its number; its keyword text is not read or written yet.
 def AICODE_SubprogramAttrV1 : AICode_Attr<"DebugInfoSubprogramV1", "debuginfo.subprogram_v1"> {
   let summary = "a function of the source program";
   let parameters = (ins "::mlir::Type":$typeAttr,
@@ -90,7 +103,7 @@ def AICODE_SubprogramAttrV1 : AICode_Attr<"DebugInfoSubprogramV1", "debuginfo.su
                         "::AICode::DebugInfoFileV1Attr":$file,
                         StringRefParameter<"name">:$name,
                         StringRefParameter<"linkage name">:$linkageName,
-                        DefaultValuedParameter<"uint32_t", "0">:$flags);
+                        AICode_FlagsParameter<"::AICode::SubprogramFlagsV1">:$flags);
   let assemblyFormat = "`<` struct(params) `>`";
 }
 

@@ -83,3 +83,15 @@ module attributes {t.a = #aicode.serialization.string<1>} {}
 // expected-error @+2 {{expected attribute value}}
 // expected-error @+1 {{failed to parse AICODE_OpaqueAttr parameter 'parameters' which is to be a `::llvm::ArrayRef<::mlir::Attribute>`}}
 module attributes {t.a = #aicode.serialization.opaque<"n" = []>} {}
+
+// -----
+
+// expected-error @+2 {{expected one of [Virtual, PureVirtual, LocalToUnit, Definition, Optimized, Pure, Elemental, Recursive, MainSubprogram, Deleted, ObjCDirect] for LLVM DISubprogram flags (versioned), got: Definition|}}
+// expected-error @+1 {{failed to parse AICODE_SubprogramAttrV1 parameter 'flags' which is to be a `::AICode::SubprogramFlagsV1`}}
+module attributes {t.a = #aicode.debuginfo.subprogram_v1<typeAttr = i32, compileUnit = unit, file = <filename = "a", directory = "", sha256Sum = "">, name = "f", linkageName = "", flags = "Definition|">} {}
+
+// -----
+
+// expected-error @+2 {{expected a non-negative integer value}}
+// expected-error @+1 {{failed to parse AICODE_SourceLocationAttrV1 parameter 'endLine' which is to be a `uint32_t`}}
+module attributes {t.a = #aicode.debuginfo.source_location_v1<startLine = 1, startColumn = 1, file = <filename = "a", directory = "", sha256Sum = "">, endLine = -1, endColumn = 0>} {}

@@ -38,8 +38,13 @@ module attributes {
   // Metadata data read in body or full form.
   // CHECK-SAME: t.k11_m = #aicode.debuginfo.metadata_v1<"k": <value = 3 : ui32>>
   t.k11_m = #aicode.debuginfo.metadata_v1<"k" : #aicode.debuginfo.metadata_data_v1<value = 3 : ui32>>,
-  // CHECK-SAME: t.k12_s = #aicode.debuginfo.subprogram_v1<typeAttr = i32, compileUnit = unit, file = <filename = "a.py", directory = "", sha256Sum = "">, name = "f", linkageName = "">
-  t.k12_s = #aicode.debuginfo.subprogram_v1<typeAttr = i32, compileUnit = unit, file = <filename = "a.py", directory = "", sha256Sum = "">, name = "f", linkageName = "", flags = 0>
+  // Several subprogram flags print quoted, one bare, none not at all.
+  // CHECK-SAME: t.k12_s = #aicode.debuginfo.subprogram_v1<typeAttr = i32, compileUnit = unit, file = <filename = "a.py", directory = "", sha256Sum = "">, name = "f", linkageName = "", flags = "Definition|Optimized">
+  t.k12_s = #aicode.debuginfo.subprogram_v1<typeAttr = i32, compileUnit = unit, file = <filename = "a.py", directory = "", sha256Sum = "">, name = "f", linkageName = "", flags = "Definition | Optimized">,
+  // CHECK-SAME: t.k13_s1 = #aicode.debuginfo.subprogram_v1<typeAttr = none, compileUnit = #aicode.debuginfo.compile_unit_v1<sourceLanguage = "py", file = <filename = "a.py", directory = "", sha256Sum = "">, producer = "", optimized = false, flags = "">, file = <filename = "a.py", directory = "", sha256Sum = "">, name = "g", linkageName = "g1", flags = Definition>
+  t.k13_s1 = #aicode.debuginfo.subprogram_v1<flags = Definition, typeAttr = none, compileUnit = #aicode.debuginfo.compile_unit_v1<sourceLanguage = "py", file = <filename = "a.py", directory = "", sha256Sum = "">, producer = "", optimized = 0, flags = "">, file = <filename = "a.py", directory = "", sha256Sum = "">, name = "g", linkageName = "g1">,
+  // CHECK-SAME: t.k14_s0 = #aicode.debuginfo.subprogram_v1<typeAttr = i32, compileUnit = unit, file = <filename = "a.py", directory = "", sha256Sum = "">, name = "h", linkageName = "">
+  t.k14_s0 = #aicode.debuginfo.subprogram_v1<typeAttr = i32, compileUnit = unit, file = <filename = "a.py", directory = "", sha256Sum = "">, name = "h", linkageName = "">
 } {
   // Locations stand as operation locations, nested through `inlinedAt` and
   // carrying metadata; a list key comes last.
