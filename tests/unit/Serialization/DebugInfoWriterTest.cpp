@@ -217,6 +217,21 @@ TEST_F(DebugInfoWriterTest, EntriesAreSharedAndTheFirstKeepsThem) {
   EXPECT_EQ(ids, (std::vector<uint32_t>{5, 6, 7, 8, 9}));
 }
 
+TEST_F(DebugInfoWriterTest, EveryLocationOfAFusedLocationIsAdded) {
+  // The first in pre-order is the operation's; the second gets an entry
+  // that no operation refers to.
+  std::string first = loc("#a", 1, 1).substr(4);
+  std::string second = loc("#b", 2, 2).substr(4);
+  first.pop_back();
+  second.pop_back();
+  std::string file = write("\"t.op\"() {zulk_op_id = 1 : ui32} : () -> () loc(fused[" + first + ", " +
+                           second + "])\n");
+  const DEBUGINFO_FB_DebugInfoTables *tables = tablesOf(file);
+  ASSERT_TRUE(tables->locations());
+  EXPECT_EQ(tables->locations()->size(), 2u);
+  EXPECT_EQ(readerOf(file)->location(1), fileAt("/src/a.py", 1, 1));
+}
+
 struct OpIdCase {
   const char *name;
   const char *attribute;
