@@ -1,5 +1,7 @@
 #include "CompilerServices.h"
 
+#include "compiler/serialization/DebugInfoWriter.h"
+
 namespace mlir::quibc {
 
 CompilerServices &compilerServices() {
@@ -13,8 +15,9 @@ void installCompilerServices(CompilerServices &services) {
   //   convertToVersioned, parseVersioned: the versioned IR conversion;
   //   readProgramMetadata: the program metadata readers;
   //   writeProgram, writeDebugInfo: compiler/serialization.
-  // None of them is built yet, so every hook stays empty.
-  (void)services;
+  services.writeDebugInfo = [](ModuleOp module, llvm::raw_ostream &os, llvm::StringRef idAttribute) {
+    return tarsel::writeDebugInfoFlatBuffer(module, os, idAttribute);
+  };
 }
 
 } // namespace mlir::quibc

@@ -13,6 +13,8 @@
 #include "PipelineRun.h"
 #include "ProgramMetadata.h"
 
+#include "compiler/serialization/DebugInfoWriter.h"
+
 #include "mlir/IR/AsmState.h"
 #include "mlir/IR/BuiltinDialect.h"
 #include "mlir/IR/DialectResourceBlobManager.h"
@@ -474,7 +476,8 @@ bool moduleWriteDebugInfo(quibc_module_t module, const char *path, size_t size,
                           const char *idAttribute, size_t idAttributeSize) {
   std::optional<ModuleOp> op = unwrapModule(module);
   return op && writeDebugInfoFile(*op, text(path, size),
-                                  idAttribute ? text(idAttribute, idAttributeSize) : "zulk_op_id");
+                                  idAttribute ? text(idAttribute, idAttributeSize)
+                                              : tarsel::kProgramOpIdAttribute.str());
 }
 
 bool moduleWriteTextFile(quibc_module_t module, const char *path, size_t size,

@@ -2,6 +2,7 @@
 
 #include "compiler/dialects/RegisterDialects.h"
 
+#include "compiler/dialects/aicode/AICodeDialect.h"
 #include "compiler/dialects/exec/ExecRegistration.h"
 #include "compiler/dialects/debuginfo/DebugInfoDialect.h"
 #include "compiler/dialects/param/ParamDialect.h"
@@ -19,6 +20,7 @@ void mlir::tarsel::registerTarselDialects(DialectRegistry &registry) {
   QUIB::Compiler::Exec::registerExecDialect(registry);
   registry.insert<QUIB::DebugInfo::DebugInfoDialect>();
   zulk::registerZulkDialect(registry);
+  registry.insert<AICode::AICodeDialect>();
 }
 
 void mlir::tarsel::registerTarselDialectPasses() { udml::registerUdmlPasses(); }

@@ -59,24 +59,11 @@ LogicalResult MetadataLocationAttr::verify(function_ref<InFlightDiagnostic()> em
 }
 
 FailureOr<LocationAttr> parseNestedLocation(AsmParser &parser) {
-  ParseNestingGuard nesting;
-  if (failed(nesting.check(parser)))
-    return failure();
-  return FieldParser<LocationAttr>::parse(parser);
+  return parseNestedField<LocationAttr>(parser);
 }
 
-FailureOr<llvm::SmallVector<LocationAttr>>
-parseNestedLocationList(AsmParser &parser) {
-  llvm::SmallVector<LocationAttr> locations;
-  if (parser.parseCommaSeparatedList([&]() -> ParseResult {
-        FailureOr<LocationAttr> location = parseNestedLocation(parser);
-        if (failed(location))
-          return failure();
-        locations.push_back(*location);
-        return success();
-      }))
-    return failure();
-  return locations;
+FailureOr<llvm::SmallVector<LocationAttr>> parseNestedLocationList(AsmParser &parser) {
+  return parseNestedFieldList<LocationAttr>(parser);
 }
 
 } // namespace mlir::QUIB::DebugInfo

@@ -10,6 +10,8 @@
 #ifndef TARSEL_COMPILER_DIALECTS_DEBUGINFO_DEBUGINFOSYNTAX_H
 #define TARSEL_COMPILER_DIALECTS_DEBUGINFO_DEBUGINFOSYNTAX_H
 
+#include "compiler/dialects/debuginfo/FieldSyntax.h"
+
 #include "mlir/IR/OpImplementation.h"
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/ADT/StringRef.h"
@@ -19,32 +21,6 @@
 namespace mlir::QUIB::DebugInfo {
 
 class LocationAttr;
-
-/// Writes a flag set bare when its text is one keyword (or the value is 0)
-/// and in double quotes when it joins several with "|": a bare keyword
-/// cannot hold "|", and the quoted text reads back through the enum's field
-/// parser.
-template <typename FlagsT>
-void printFlagSet(AsmPrinter &printer, FlagsT flags) {
-  std::string text = stringifyEnum(flags);
-  if (llvm::StringRef(text).contains('|'))
-    printer << '"' << text << '"';
-  else
-    printer << text;
-}
-
-/// An unsigned parameter in decimal. A minus sign is refused: MLIR's integer
-/// parser would wrap a negative number into a large unsigned one.
-template <typename UIntT>
-FailureOr<UIntT> parseUnsignedField(AsmParser &parser) {
-  SMLoc loc = parser.getCurrentLocation();
-  if (succeeded(parser.parseOptionalMinus()))
-    return parser.emitError(loc, "expected a non-negative integer value");
-  UIntT value{};
-  if (parser.parseInteger(value))
-    return failure();
-  return value;
-}
 
 /// The dialect's own tag for tensors, inside DWARF's range of user tags.
 inline constexpr unsigned kTensorTypeTag = 0xC000;

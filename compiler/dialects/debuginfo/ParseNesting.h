@@ -11,7 +11,9 @@
 #ifndef TARSEL_COMPILER_DIALECTS_DEBUGINFO_PARSENESTING_H
 #define TARSEL_COMPILER_DIALECTS_DEBUGINFO_PARSENESTING_H
 
+#include "mlir/IR/DialectImplementation.h"
 #include "mlir/IR/OpImplementation.h"
+#include "llvm/ADT/SmallVector.h"
 
 namespace mlir::QUIB::DebugInfo {
 
@@ -60,6 +62,30 @@ ValueT parseByMnemonicNested(
   parser.emitError(mnemonicLoc) << unknownWhat << "`" << mnemonic << "` in dialect `"
                                 << dialectName << "`";
   return {};
+}
+
+/// Parses one `AttrT` (alias, full or body form) as one level of nesting.
+template <typename AttrT>
+FailureOr<AttrT> parseNestedField(AsmParser &parser) {
+  ParseNestingGuard nesting;
+  if (failed(nesting.check(parser)))
+    return failure();
+  return FieldParser<AttrT>::parse(parser);
+}
+
+/// A non-empty ","-separated list of them, each one level of nesting.
+template <typename AttrT>
+FailureOr<llvm::SmallVector<AttrT>> parseNestedFieldList(AsmParser &parser) {
+  llvm::SmallVector<AttrT> values;
+  if (parser.parseCommaSeparatedList([&]() -> ParseResult {
+        FailureOr<AttrT> value = parseNestedField<AttrT>(parser);
+        if (failed(value))
+          return failure();
+        values.push_back(*value);
+        return success();
+      }))
+    return failure();
+  return values;
 }
 
 } // namespace mlir::QUIB::DebugInfo

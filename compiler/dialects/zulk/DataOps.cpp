@@ -1,6 +1,6 @@
 //===- DataOps.cpp - data segments, records and their layout --------------===//
 
-#include "compiler/dialects/zulk/ElementsAttrData.h"
+#include "compiler/dialects/tarsel/ConstantDataCopy.h"
 #include "compiler/dialects/zulk/ZulkDialect.h"
 
 #include "compiler/dialects/exec/ExecDialectBase.h"
@@ -11,6 +11,8 @@
 
 using namespace mlir;
 using namespace mlir::zulk;
+using mlir::tarsel::copyElementsAttrData;
+using mlir::tarsel::getStoredElementBits;
 using mlir::QUIB::Compiler::Exec::MemoryLayoutAttr;
 
 namespace {

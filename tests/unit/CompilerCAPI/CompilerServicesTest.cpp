@@ -41,7 +41,8 @@ TEST_F(CompilerServicesTest, InitializationLeavesTheHooksOfUnbuiltLibrariesEmpty
   EXPECT_FALSE(services.parseVersioned);
   EXPECT_FALSE(services.readProgramMetadata);
   EXPECT_FALSE(services.writeProgram);
-  EXPECT_FALSE(services.writeDebugInfo);
+  // The debug-info writer is built.
+  EXPECT_TRUE(services.writeDebugInfo);
   // Installing again changes nothing either.
   installCompilerServices(compilerServices());
   EXPECT_FALSE(compilerServices().writeProgram);

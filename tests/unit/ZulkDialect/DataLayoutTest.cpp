@@ -3,7 +3,7 @@
 
 #include "ZulkDialectTestSupport.h"
 
-#include "compiler/dialects/zulk/ElementsAttrData.h"
+#include "compiler/dialects/tarsel/ConstantDataCopy.h"
 
 #include "compiler/dialects/exec/ExecDialectBase.h"
 
@@ -16,6 +16,7 @@
 
 using namespace mlir;
 using namespace mlir::zulk;
+using mlir::tarsel::copyElementsAttrData;
 
 namespace ZulkDialectTests {
 namespace {
