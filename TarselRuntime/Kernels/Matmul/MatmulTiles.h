@@ -1,0 +1,176 @@
+#pragma once
+// The register-tiled loop of the batched matrix product, written once over
+// a lane policy and compiled by the vectorised translation units inside
+// their target region (which includes this header after every standard and
+// intrinsic header it needs: this file includes nothing, so no inline
+// function of a shared header is compiled for the wider instruction set).
+//
+// A policy names the element type, the lane type it computes in (float or
+// double, exact for every element value) and its 32-byte vector, the tile's
+// rows and vectors per row, the exact conversions between element and lane,
+// and how a lane result is rounded to the element type after each operation
+// (nothing for float32 and float64).
+//
+// y is packed into panels of NR columns (K rows of NR widened values each,
+// columns past N padded with zeros), x into panels of MR rows (K columns of
+// MR values). A tile of MR rows and NR columns keeps its sums in registers,
+// all starting at +0, and streams j = 0 … K−1 in order: one multiply and one
+// add per element and step, each rounded, so every element gets exactly the
+// scalar loop's sequence of operations. Packing does no arithmetic. Padded
+// lanes are computed and dropped.
+
+namespace TarselRuntime::Matmul::Tiles {
+
+using FloatLanes = float __attribute__((vector_size(32)));
+using DoubleLanes = double __attribute__((vector_size(32)));
+using IntLanes = int __attribute__((vector_size(32)));
+
+/// Unaligned loads and stores of whole vectors.
+template <class V, class S> inline V loadLanes(const S *address) {
+  V value;
+  __builtin_memcpy(&value, address, sizeof(V));
+  return value;
+}
+template <class V, class S> inline void storeLanes(S *address, V value) { __builtin_memcpy(address, &value, sizeof(V)); }
+
+/// Every lane set to `value`: x − (+0) is x for every x, −0 and NaN
+/// included, so nothing is rounded or changed.
+template <class V, class S> inline V splat(S value) { return value - V{}; }
+
+template <class Policy> struct TileShape {
+  using Lane = typename Policy::Lane;
+  using Vector = typename Policy::Vector;
+  static constexpr int width = int(sizeof(Vector) / sizeof(Lane));
+  static constexpr int mr = Policy::rows;
+  static constexpr int vectors = Policy::vectorsPerRow;
+  static constexpr int nr = width * vectors;
+};
+
+/// Packs the K × N matrix of y at element offset `yOffset` into panels of NR
+/// columns.
+template <class Policy>
+void packY(const MatmulProblem &problem, int64_t yOffset, typename Policy::Lane *packed) {
+  using Shape = TileShape<Policy>;
+  using Element = typename Policy::Element;
+  const Element *y = reinterpret_cast<const Element *>(problem.y) + yOffset;
+  const int64_t panels = (problem.n + Shape::nr - 1) / Shape::nr;
+  for (int64_t q = 0; q < panels; ++q) {
+    typename Policy::Lane *panel = packed + q * problem.k * Shape::nr;
+    const int64_t first = q * Shape::nr;
+    const int64_t columns = problem.n - first < Shape::nr ? problem.n - first : Shape::nr;
+    for (int64_t j = 0; j < problem.k; ++j) {
+      const Element *row = y + j * problem.yRow + first * problem.yColumn;
+      typename Policy::Lane *to = panel + j * Shape::nr;
+      int64_t c = 0;
+      for (; c < columns; ++c)
+        to[c] = Policy::widen(row[c * problem.yColumn]);
+      for (; c < Shape::nr; ++c)
+        to[c] = 0;
+    }
+  }
+}
+
+/// Packs rows [first, first + count) of the M × K matrix of x at element
+/// offset `xOffset` into panels of MR rows.
+template <class Policy>
+void packX(const MatmulProblem &problem, int64_t xOffset, int64_t first, int64_t count,
+           typename Policy::Lane *packed) {
+  using Shape = TileShape<Policy>;
+  using Element = typename Policy::Element;
+  const Element *x = reinterpret_cast<const Element *>(problem.x) + xOffset;
+  for (int64_t t = 0; t * Shape::mr < count; ++t) {
+    typename Policy::Lane *panel = packed + t * problem.k * Shape::mr;
+    const int64_t rows = count - t * Shape::mr < Shape::mr ? count - t * Shape::mr : Shape::mr;
+    for (int64_t r = 0; r < Shape::mr; ++r) {
+      const Element *row = x + (first + t * Shape::mr + r) * problem.xRow;
+      for (int64_t j = 0; j < problem.k; ++j)
+        panel[j * Shape::mr + r] = r < rows ? Policy::widen(row[j * problem.xColumn]) : 0;
+    }
+  }
+}
+
+/// One MR × NR tile over the whole inner dimension, into `tile` (row-major,
+/// NR lanes per row).
+template <class Policy>
+inline void computeTile(const typename Policy::Lane *a, const typename Policy::Lane *b, int64_t k,
+                        typename Policy::Lane *tile) {
+  using Shape = TileShape<Policy>;
+  using Vector = typename Policy::Vector;
+  Vector sums[Shape::mr][Shape::vectors];
+#pragma GCC unroll 16
+  for (int r = 0; r < Shape::mr; ++r)
+#pragma GCC unroll 4
+    for (int v = 0; v < Shape::vectors; ++v)
+      sums[r][v] = Vector{}; // +0 in every lane
+  for (int64_t j = 0; j < k; ++j) {
+    Vector columns[Shape::vectors];
+#pragma GCC unroll 4
+    for (int v = 0; v < Shape::vectors; ++v)
+      columns[v] = loadLanes<Vector>(b + j * Shape::nr + v * Shape::width);
+#pragma GCC unroll 16
+    for (int r = 0; r < Shape::mr; ++r) {
+      const Vector a_rj = splat<Vector>(a[j * Shape::mr + r]);
+#pragma GCC unroll 4
+      for (int v = 0; v < Shape::vectors; ++v)
+        sums[r][v] = Policy::round(sums[r][v] + Policy::round(a_rj * columns[v]));
+    }
+  }
+#pragma GCC unroll 16
+  for (int r = 0; r < Shape::mr; ++r)
+#pragma GCC unroll 4
+    for (int v = 0; v < Shape::vectors; ++v)
+      storeLanes(tile + r * Shape::nr + v * Shape::width, sums[r][v]);
+}
+
+/// Output rows [first, last) of the batch at `offsets`, from y packed by
+/// packY; `scratch` holds the packed x rows of one group (groupRows × K
+/// lanes).
+template <class Policy>
+void tiledRows(const MatmulProblem &problem, const BatchOffsets &offsets, const typename Policy::Lane *packedY,
+               typename Policy::Lane *scratch, int64_t first, int64_t last, int64_t groupRows) {
+  using Shape = TileShape<Policy>;
+  using Element = typename Policy::Element;
+  using Lane = typename Policy::Lane;
+  Element *out = reinterpret_cast<Element *>(problem.out) + offsets.out;
+  const int64_t panels = (problem.n + Shape::nr - 1) / Shape::nr;
+  alignas(32) Lane tile[Shape::mr * Shape::nr];
+  for (int64_t group = first; group < last; group += groupRows) {
+    const int64_t count = last - group < groupRows ? last - group : groupRows;
+    packX<Policy>(problem, offsets.x, group, count, scratch);
+    for (int64_t q = 0; q < panels; ++q) {
+      const int64_t column = q * Shape::nr;
+      const int64_t columns = problem.n - column < Shape::nr ? problem.n - column : Shape::nr;
+      for (int64_t t = 0; t * Shape::mr < count; ++t) {
+        computeTile<Policy>(scratch + t * problem.k * Shape::mr, packedY + q * problem.k * Shape::nr, problem.k, tile);
+        const int64_t row = group + t * Shape::mr;
+        const int64_t rows = count - t * Shape::mr < Shape::mr ? count - t * Shape::mr : Shape::mr;
+        for (int64_t r = 0; r < rows; ++r) {
+          Element *o = out + (row + r) * problem.outRow + column * problem.outColumn;
+          for (int64_t c = 0; c < columns; ++c)
+            o[c * problem.outColumn] = Policy::narrow(tile[r * Shape::nr + c]);
+        }
+      }
+    }
+  }
+}
+
+/// The tiled loop of a policy, its functions taking untyped buffers.
+template <class Policy> TiledLoop tiledLoopOf() {
+  using Shape = TileShape<Policy>;
+  using Lane = typename Policy::Lane;
+  TiledLoop loop;
+  loop.laneBytes = int64_t(sizeof(Lane));
+  loop.tileRows = Shape::mr;
+  loop.tileColumns = Shape::nr;
+  loop.packY = [](const MatmulProblem &problem, int64_t yOffset, void *packed) {
+    Tiles::packY<Policy>(problem, yOffset, static_cast<Lane *>(packed));
+  };
+  loop.rows = [](const MatmulProblem &problem, const BatchOffsets &offsets, const void *packedY, void *scratch,
+                 int64_t first, int64_t last, int64_t groupRows) {
+    tiledRows<Policy>(problem, offsets, static_cast<const Lane *>(packedY), static_cast<Lane *>(scratch), first,
+                      last, groupRows);
+  };
+  return loop;
+}
+
+} // namespace TarselRuntime::Matmul::Tiles
