@@ -60,7 +60,7 @@ void runTiledLoop(const TiledLoop &loop, const MatmulProblem &problem) {
   const int64_t groupRows = loop.tileRows * groupTiles;
   std::vector<std::byte> packedY(
       static_cast<std::size_t>(checkedMul(checkedMul(checkedMul(panels, loop.tileColumns), problem.k), loop.laneBytes)));
-  const std::size_t scratchBytes = static_cast<std::size_t>(checkedMul(checkedMul(groupRows, problem.k), loop.laneBytes));
+  const std::size_t scratchBytes = static_cast<std::size_t>(checkedMul(loop.scratchLanes(groupRows, problem), loop.laneBytes));
   const int64_t groups = (problem.m + groupRows - 1) / groupRows;
   // Work of one group: the packed y it walks once per tile of rows.
   const int64_t bytesPerGroup = std::max<int64_t>(1, int64_t(packedY.size()) * groupTiles);

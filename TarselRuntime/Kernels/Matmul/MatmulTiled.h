@@ -23,9 +23,11 @@ struct TiledLoop {
   /// columns: ceil(N / tileColumns) × tileColumns × K lanes.
   void (*packY)(const MatmulProblem &problem, int64_t yOffset, void *packed) = nullptr;
   /// Computes output rows [first, last) of one batch, packing x rows
-  /// `groupRows` at a time into `scratch` (groupRows × K lanes).
+  /// `groupRows` at a time into `scratch`, which also holds the group's
+  /// partial sums (scratchLanes(groupRows, problem) lanes).
   void (*rows)(const MatmulProblem &problem, const BatchOffsets &offsets, const void *packedY, void *scratch,
                int64_t first, int64_t last, int64_t groupRows) = nullptr;
+  int64_t (*scratchLanes)(int64_t groupRows, const MatmulProblem &problem) = nullptr;
 };
 
 /// Whether this processor runs the tiled loops (x86-64 with AVX2 and F16C;

@@ -16,8 +16,10 @@
 // MR values). A tile of MR rows and NR columns keeps its sums in registers,
 // all starting at +0, and streams j = 0 … K−1 in order: one multiply and one
 // add per element and step, each rounded, so every element gets exactly the
-// scalar loop's sequence of operations. Packing does no arithmetic. Padded
-// lanes are computed and dropped.
+// scalar loop's sequence of operations. Long inner dimensions are taken in
+// passes that store the tile's sums and load them again to go on, which
+// continues the same sequence. Packing does no arithmetic. Padded lanes are
+// computed and dropped.
 
 namespace TarselRuntime::Matmul::Tiles {
 
@@ -89,11 +91,13 @@ void packX(const MatmulProblem &problem, int64_t xOffset, int64_t first, int64_t
   }
 }
 
-/// One MR × NR tile over the whole inner dimension, into `tile` (row-major,
-/// NR lanes per row).
+/// One MR × NR tile over `k` steps of the inner dimension into `tile` (MR
+/// rows of NR lanes, `stride` lanes apart). The sums start at +0 when
+/// `resume` is false, else from the partial sums the tile holds, which
+/// continues the same sequence of rounded adds.
 template <class Policy>
 inline void computeTile(const typename Policy::Lane *a, const typename Policy::Lane *b, int64_t k,
-                        typename Policy::Lane *tile) {
+                        typename Policy::Lane *tile, int64_t stride, bool resume) {
   using Shape = TileShape<Policy>;
   using Vector = typename Policy::Vector;
   Vector sums[Shape::mr][Shape::vectors];
@@ -101,7 +105,7 @@ inline void computeTile(const typename Policy::Lane *a, const typename Policy::L
   for (int r = 0; r < Shape::mr; ++r)
 #pragma GCC unroll 4
     for (int v = 0; v < Shape::vectors; ++v)
-      sums[r][v] = Vector{}; // +0 in every lane
+      sums[r][v] = resume ? loadLanes<Vector>(tile + r * stride + v * Shape::width) : Vector{};
   for (int64_t j = 0; j < k; ++j) {
     Vector columns[Shape::vectors];
 #pragma GCC unroll 4
@@ -119,12 +123,23 @@ inline void computeTile(const typename Policy::Lane *a, const typename Policy::L
   for (int r = 0; r < Shape::mr; ++r)
 #pragma GCC unroll 4
     for (int v = 0; v < Shape::vectors; ++v)
-      storeLanes(tile + r * Shape::nr + v * Shape::width, sums[r][v]);
+      storeLanes(tile + r * stride + v * Shape::width, sums[r][v]);
+}
+
+/// Steps of the inner dimension taken per pass over a group's tiles, so
+/// that a packed y panel's slice (depth × NR lanes) stays in the first-level
+/// cache while every tile of the group uses it; the next pass resumes from
+/// the stored sums.
+inline constexpr int64_t passDepth = 256;
+
+/// Lanes of scratch one group of `groupRows` rows needs: its packed x rows
+/// and its partial sums.
+inline int64_t groupScratchLanes(int64_t groupRows, int64_t k, int64_t n, int64_t nr) {
+  return groupRows * k + groupRows * ((n + nr - 1) / nr) * nr;
 }
 
 /// Output rows [first, last) of the batch at `offsets`, from y packed by
-/// packY; `scratch` holds the packed x rows of one group (groupRows × K
-/// lanes).
+/// packY; `scratch` holds groupScratchLanes lanes.
 template <class Policy>
 void tiledRows(const MatmulProblem &problem, const BatchOffsets &offsets, const typename Policy::Lane *packedY,
                typename Policy::Lane *scratch, int64_t first, int64_t last, int64_t groupRows) {
@@ -132,24 +147,27 @@ void tiledRows(const MatmulProblem &problem, const BatchOffsets &offsets, const 
   using Element = typename Policy::Element;
   using Lane = typename Policy::Lane;
   Element *out = reinterpret_cast<Element *>(problem.out) + offsets.out;
+  const int64_t k = problem.k;
   const int64_t panels = (problem.n + Shape::nr - 1) / Shape::nr;
-  alignas(32) Lane tile[Shape::mr * Shape::nr];
+  const int64_t stride = panels * Shape::nr;
+  Lane *sums = scratch + groupRows * k;
   for (int64_t group = first; group < last; group += groupRows) {
     const int64_t count = last - group < groupRows ? last - group : groupRows;
     packX<Policy>(problem, offsets.x, group, count, scratch);
-    for (int64_t q = 0; q < panels; ++q) {
-      const int64_t column = q * Shape::nr;
-      const int64_t columns = problem.n - column < Shape::nr ? problem.n - column : Shape::nr;
-      for (int64_t t = 0; t * Shape::mr < count; ++t) {
-        computeTile<Policy>(scratch + t * problem.k * Shape::mr, packedY + q * problem.k * Shape::nr, problem.k, tile);
-        const int64_t row = group + t * Shape::mr;
-        const int64_t rows = count - t * Shape::mr < Shape::mr ? count - t * Shape::mr : Shape::mr;
-        for (int64_t r = 0; r < rows; ++r) {
-          Element *o = out + (row + r) * problem.outRow + column * problem.outColumn;
-          for (int64_t c = 0; c < columns; ++c)
-            o[c * problem.outColumn] = Policy::narrow(tile[r * Shape::nr + c]);
-        }
-      }
+    // One pass even when K is 0, which leaves every sum at +0.
+    for (int64_t depth = 0; depth == 0 || depth < k; depth += passDepth) {
+      const int64_t steps = k - depth < passDepth ? k - depth : passDepth;
+      for (int64_t q = 0; q < panels; ++q)
+        for (int64_t t = 0; t * Shape::mr < count; ++t)
+          computeTile<Policy>(scratch + t * k * Shape::mr + depth * Shape::mr,
+                              packedY + q * k * Shape::nr + depth * Shape::nr, steps,
+                              sums + t * Shape::mr * stride + q * Shape::nr, stride, depth > 0);
+    }
+    for (int64_t r = 0; r < count; ++r) {
+      Element *o = out + (group + r) * problem.outRow;
+      const Lane *row = sums + r * stride;
+      for (int64_t c = 0; c < problem.n; ++c)
+        o[c * problem.outColumn] = Policy::narrow(row[c]);
     }
   }
 }
@@ -169,6 +187,9 @@ template <class Policy> TiledLoop tiledLoopOf() {
                  int64_t first, int64_t last, int64_t groupRows) {
     tiledRows<Policy>(problem, offsets, static_cast<const Lane *>(packedY), static_cast<Lane *>(scratch), first,
                       last, groupRows);
+  };
+  loop.scratchLanes = [](int64_t groupRows, const MatmulProblem &problem) {
+    return groupScratchLanes(groupRows, problem.k, problem.n, Shape::nr);
   };
   return loop;
 }
