@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TarselRuntime::Matmul {
@@ -115,6 +116,23 @@ DenseCopy denseCopy(const NDArrayUnownedView &source) {
   return DenseCopy{std::move(run), std::move(view)};
 }
 
+/// Whether no two elements of a view share a place: taken by increasing
+/// stride, each dimension must step past everything the smaller ones span.
+bool elementsAreDistinct(const NDArrayUnownedView &view) {
+  std::vector<std::pair<int64_t, int64_t>> dimensions; // (|stride|, extent)
+  for (std::size_t d = 0; d < view.shape().size(); ++d)
+    if (view.shape()[d] > 1)
+      dimensions.emplace_back(view.strides()[d] < 0 ? -view.strides()[d] : view.strides()[d], view.shape()[d]);
+  std::sort(dimensions.begin(), dimensions.end());
+  int64_t span = 1; // element slots the smaller dimensions cover
+  for (const auto &[stride, extent] : dimensions) {
+    if (stride < span)
+      return false;
+    span = stride * (extent - 1) + span;
+  }
+  return true;
+}
+
 void checkTrivialInterleave(const NDArrayUnownedView &view) {
   if (!view.hasTrivialInterleave())
     fail("Raw view must have trivial interleave to be converted to typed view");
@@ -191,12 +209,14 @@ void batchMatmul(const NDArrayRawView &xRaw, const NDArrayRawView &yRaw, const N
     yCopy.emplace(denseCopy(y));
   const NDArrayUnownedView &xUsed = xCopy ? xCopy->view : x;
   const NDArrayUnownedView &yUsed = yCopy ? yCopy->view : y;
-  if (isAligned(output)) {
+  if (isAligned(output) && elementsAreDistinct(output)) {
     runLoop(loop, xUsed, yUsed, output);
     return;
   }
-  // An output not aligned for its element type receives its elements from
-  // an aligned dense result.
+  // An output not aligned for its element type, or one that places several
+  // elements in one place (which threads computing different rows would
+  // write at once), receives its elements from an aligned dense result, in
+  // row-major order.
   DenseRun result = DenseRun::scratch(type, output.scalarCount());
   const NDArrayUnownedView resultView(result.data(), output.scalarCount() * TarselNumerics::byteCount(type), 0,
                                       type, output.shape());

@@ -91,6 +91,24 @@ TEST(BatchMatmulReference, SameBitsOnOneAndManyWorkers) {
     });
 }
 
+TEST(BatchMatmulReference, OutputPlacingBatchesInOnePlaceHoldsTheLastBatch) {
+  // Both output batches (stride 0) share one matrix: the elements arrive in
+  // row-major order, so it holds batch 1's product.
+  const ScalarType type = ScalarType::float32;
+  Operand x = makeOperand(type, {2, 30, 20}), y = makeOperand(type, {20, 40});
+  fillRandom(type, x, 8);
+  fillRandom(type, y, 9);
+  const Bytes expected = referenceProduct(type, x, y, {2, 30, 40});
+  const Bytes lastBatch(expected.begin() + 30 * 40 * 4, expected.end());
+  for (bool vectorised : {true, false}) {
+    Operand out = makeOperand(type, {30, 40});
+    const SharedNDArray aliased = arrayOver(out.storage, type, {2, 30, 40}, {0, 40, 1});
+    TarselRuntime::Matmul::batchMatmul(x.array(type).rawView(), y.array(type).rawView(), aliased.mutableRawView(),
+                                       vectorised);
+    EXPECT_EQ(compareOutput(type, out, lastBatch), "") << (vectorised ? "vectorised" : "scalar");
+  }
+}
+
 TEST(BatchMatmulReference, InputSharingTheOutputsBytes) {
   // The output is x's own storage: the product is that of separate storage.
   const ScalarType type = ScalarType::float32;
