@@ -4,8 +4,9 @@
 // auto-vectorisation, and beside the processor's limit for separate
 // multiply and add instructions (independent 256-bit multiplies and adds
 // in registers). Each reports GFLOP/s (2·M·N·K per matrix); compare the
-// rates of one run. Argument 0 is the worker count (1: one thread, 0: the
-// process-wide pool).
+// rates of one run. Argument 0 is the worker count (1: one thread, rated
+// by its processor time, which a busy machine does not inflate; 0: the
+// process-wide pool, rated by wall time).
 #include "BenchWorkers.h"
 
 #include "TarselNumerics/MatmulRules.h"
@@ -42,8 +43,8 @@ template <class T> std::vector<std::byte> randomMatrix(int64_t count, unsigned s
 }
 
 void setRate(benchmark::State &state, int64_t batches) {
-  state.counters["GFLOP/s"] =
-      benchmark::Counter(double(2 * kSize * kSize * kSize * batches) * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["GFLOP/s"] = benchmark::Counter(double(2 * kSize * kSize * kSize * batches) * 1e-9,
+                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
 template <class T> void kernel(benchmark::State &state, ScalarType type, int64_t batches) {
@@ -54,7 +55,7 @@ template <class T> void kernel(benchmark::State &state, ScalarType type, int64_t
   const TarselRuntime::NDArrayRawView xs(x, 0, type, xShape), ys(y, 0, type, yShape);
   const TarselRuntime::NDArrayMutableRawView os(out, 0, type, xShape);
   for (auto _ : state) {
-    TarselRuntime::Matmul::batchMatmul(xs, ys, os);
+    TarselRuntime::Matmul::batchMatmulTypeDispatch(xs, ys, os);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -134,10 +135,14 @@ void float16PlainLoop(benchmark::State &state) { scalar<_Float16>(state); }
 } // namespace
 
 BENCHMARK(float32PlainLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(float32Kernel)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(float32KernelBatch8)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(float32Kernel)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(float32Kernel)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(float32KernelBatch8)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(float32KernelBatch8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(float16PlainLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(float16Kernel)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(float16KernelBatch8)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(float16Kernel)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(float16Kernel)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(float16KernelBatch8)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(float16KernelBatch8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -138,9 +138,11 @@ void checkTrivialInterleave(const NDArrayUnownedView &view) {
     fail("Raw view must have trivial interleave to be converted to typed view");
 }
 
-/// Runs the loop on aligned operands that do not overlap the output.
-void runLoop(MatmulLoop loop, const NDArrayUnownedView &x, const NDArrayUnownedView &y,
-             const NDArrayUnownedView &output) {
+/// Broadcasts x and y to the output's batch shape (stride 0 where a batch
+/// is stretched) and runs the per-type loop on them; the operands are
+/// aligned and the inputs do not overlap the output.
+void batchMatmulBroadcastDriver(const NDArrayUnownedView &x, const NDArrayUnownedView &y,
+                                const NDArrayUnownedView &output, MatmulLoop loop) {
   const Shape shape = output.shape();
   const std::size_t rank = shape.size();
   const int64_t m = shape[rank - 2], n = shape[rank - 1], k = x.shape()[x.rank() - 1];
@@ -177,8 +179,8 @@ constexpr std::array<OpNameEntry, 2> entries{{
 
 } // namespace
 
-void batchMatmul(const NDArrayRawView &xRaw, const NDArrayRawView &yRaw, const NDArrayMutableRawView &outRaw,
-                 bool vectorised) {
+void batchMatmulTypeDispatch(const NDArrayRawView &xRaw, const NDArrayRawView &yRaw,
+                             const NDArrayMutableRawView &outRaw, bool vectorised) {
   const NDArrayUnownedView &x = xRaw._view(), &y = yRaw._view(), &output = outRaw._view();
   const ScalarType type = x.scalarType();
   const MatmulLoop loop = matmulLoop(type, vectorised);
@@ -210,7 +212,7 @@ void batchMatmul(const NDArrayRawView &xRaw, const NDArrayRawView &yRaw, const N
   const NDArrayUnownedView &xUsed = xCopy ? xCopy->view : x;
   const NDArrayUnownedView &yUsed = yCopy ? yCopy->view : y;
   if (isAligned(output) && elementsAreDistinct(output)) {
-    runLoop(loop, xUsed, yUsed, output);
+    batchMatmulBroadcastDriver(xUsed, yUsed, output, loop);
     return;
   }
   // An output not aligned for its element type, or one that places several
@@ -218,9 +220,9 @@ void batchMatmul(const NDArrayRawView &xRaw, const NDArrayRawView &yRaw, const N
   // write at once), receives its elements from an aligned dense result, in
   // row-major order.
   DenseRun result = DenseRun::scratch(type, output.scalarCount());
-  const NDArrayUnownedView resultView(result.data(), output.scalarCount() * TarselNumerics::byteCount(type), 0,
-                                      type, output.shape());
-  runLoop(loop, xUsed, yUsed, resultView);
+  const NDArrayUnownedView resultView(result.data(), output.scalarCount() * TarselNumerics::byteCount(type), 0, type,
+                                      output.shape());
+  batchMatmulBroadcastDriver(xUsed, yUsed, resultView, loop);
   NDArrayMutableRawView target = outRaw;
   target.copyElements(NDArrayRawView(resultView));
 }
@@ -238,7 +240,7 @@ void batchMatmulTypeInference(Kernel::InputTypes inputs, Kernel::OutputTypes out
 void batchMatmulValueInference(Kernel::Inputs inputs, Kernel::Outputs outputs, const Kernel::ExecutionContext &) {
   Kernel::validateInputCount(batchMatmulKernelName, 2, inputs.count());
   Kernel::validateOutputCount(batchMatmulKernelName, 1, outputs.count());
-  batchMatmul(inputs.rawTensorView(0), inputs.rawTensorView(1), outputs.mutableRawTensorView(0));
+  batchMatmulTypeDispatch(inputs.rawTensorView(0), inputs.rawTensorView(1), outputs.mutableRawTensorView(0));
 }
 
 std::optional<Callable> resolveBatchMatmulKernel(const Kernel::ResolutionContext &context) {

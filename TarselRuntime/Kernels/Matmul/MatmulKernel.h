@@ -51,9 +51,10 @@ void batchMatmulTypeInference(Kernel::InputTypes inputs, Kernel::OutputTypes out
 void batchMatmulValueInference(Kernel::Inputs inputs, Kernel::Outputs outputs,
                                const Kernel::ExecutionContext &context);
 
-/// The value computation on views, with the scalar loop instead of the
+/// The value computation on views: the loop of x's scalar type, run by the
+/// broadcast driver after the checks; the scalar loop instead of the
 /// vectorised one when `vectorised` is false (both give the same bits).
-void batchMatmul(const NDArrayRawView &x, const NDArrayRawView &y, const NDArrayMutableRawView &output,
+void batchMatmulTypeDispatch(const NDArrayRawView &x, const NDArrayRawView &y, const NDArrayMutableRawView &output,
                  bool vectorised = true);
 
 } // namespace TarselRuntime::Matmul

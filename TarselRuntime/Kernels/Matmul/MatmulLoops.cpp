@@ -24,8 +24,8 @@ using TarselNumerics::ScalarType;
 constexpr int64_t groupTiles = 8;
 
 template <ScalarType S> void tiledEntry(const MatmulProblem &problem) {
-  static const TiledLoop loop = S == ScalarType::float32 || S == ScalarType::float64 ? wideTiledLoop(S)
-                                                                                       : narrowTiledLoop(S);
+  static const TiledLoop loop =
+      S == ScalarType::float32 || S == ScalarType::float64 ? wideTiledLoop(S) : narrowTiledLoop(S);
   runTiledLoop(loop, problem);
 }
 
@@ -33,11 +33,16 @@ MatmulLoop tiledLoop(ScalarType type) {
   if (!processorRunsTiledLoops())
     return nullptr;
   switch (type) {
-  case ScalarType::float32: return tiledEntry<ScalarType::float32>;
-  case ScalarType::float64: return tiledEntry<ScalarType::float64>;
-  case ScalarType::float16: return tiledEntry<ScalarType::float16>;
-  case ScalarType::bfloat16: return tiledEntry<ScalarType::bfloat16>;
-  default: return nullptr;
+  case ScalarType::float32:
+    return tiledEntry<ScalarType::float32>;
+  case ScalarType::float64:
+    return tiledEntry<ScalarType::float64>;
+  case ScalarType::float16:
+    return tiledEntry<ScalarType::float16>;
+  case ScalarType::bfloat16:
+    return tiledEntry<ScalarType::bfloat16>;
+  default:
+    return nullptr;
   }
 }
 
@@ -58,9 +63,10 @@ void runTiledLoop(const TiledLoop &loop, const MatmulProblem &problem) {
     return;
   const int64_t panels = (problem.n + loop.tileColumns - 1) / loop.tileColumns;
   const int64_t groupRows = loop.tileRows * groupTiles;
-  std::vector<std::byte> packedY(
-      static_cast<std::size_t>(checkedMul(checkedMul(checkedMul(panels, loop.tileColumns), problem.k), loop.laneBytes)));
-  const std::size_t scratchBytes = static_cast<std::size_t>(checkedMul(loop.scratchLanes(groupRows, problem), loop.laneBytes));
+  std::vector<std::byte> packedY(static_cast<std::size_t>(
+      checkedMul(checkedMul(checkedMul(panels, loop.tileColumns), problem.k), loop.laneBytes)));
+  const std::size_t scratchBytes =
+      static_cast<std::size_t>(checkedMul(loop.scratchLanes(groupRows, problem), loop.laneBytes));
   const int64_t groups = (problem.m + groupRows - 1) / groupRows;
   // Work of one group: the packed y it walks once per tile of rows.
   const int64_t bytesPerGroup = std::max<int64_t>(1, int64_t(packedY.size()) * groupTiles);

@@ -8,9 +8,9 @@ namespace TarselRuntime::Matmul {
 MatmulLoop scalarComplexLoop(TarselNumerics::ScalarType type) {
   using enum TarselNumerics::ScalarType;
   switch (type) {
-  case cfloat16: return scalarMatmul<TarselNumerics::Complex<_Float16>>;
-  case cfloat32: return scalarMatmul<TarselNumerics::Complex<float>>;
-  case cfloat64: return scalarMatmul<TarselNumerics::Complex<double>>;
+  case cfloat16: return batchMatmulKernel<TarselNumerics::Complex<_Float16>>;
+  case cfloat32: return batchMatmulKernel<TarselNumerics::Complex<float>>;
+  case cfloat64: return batchMatmulKernel<TarselNumerics::Complex<double>>;
   default: return nullptr;
   }
 }

@@ -9,12 +9,12 @@ namespace TarselRuntime::Matmul {
 MatmulLoop scalarFloatLoop(TarselNumerics::ScalarType type) {
   using enum TarselNumerics::ScalarType;
   switch (type) {
-  case float16: return scalarMatmul<_Float16>;
-  case float32: return scalarMatmul<float>;
-  case float64: return scalarMatmul<double>;
-  case bfloat16: return scalarMatmul<TarselNumerics::BFloat16>;
-  case float8e5m2: return scalarMatmul<TarselNumerics::Float8E5M2>;
-  case float8e4m3fn: return scalarMatmul<TarselNumerics::Float8E4M3FN>;
+  case float16: return batchMatmulKernel<_Float16>;
+  case float32: return batchMatmulKernel<float>;
+  case float64: return batchMatmulKernel<double>;
+  case bfloat16: return batchMatmulKernel<TarselNumerics::BFloat16>;
+  case float8e5m2: return batchMatmulKernel<TarselNumerics::Float8E5M2>;
+  case float8e4m3fn: return batchMatmulKernel<TarselNumerics::Float8E4M3FN>;
   default: return nullptr;
   }
 }

@@ -19,7 +19,7 @@
 
 namespace TarselRuntime::Matmul {
 
-template <class T> void scalarMatmulRows(const MatmulProblem &problem, int64_t firstRow, int64_t lastRow) {
+template <class T> void batchMatmulKernelRows(const MatmulProblem &problem, int64_t firstRow, int64_t lastRow) {
   const T *x = reinterpret_cast<const T *>(problem.x);
   const T *y = reinterpret_cast<const T *>(problem.y);
   T *out = reinterpret_cast<T *>(problem.out);
@@ -54,14 +54,14 @@ template <class T> void scalarMatmulRows(const MatmulProblem &problem, int64_t f
 }
 
 /// The whole problem, its rows split across threads.
-template <class T> void scalarMatmul(const MatmulProblem &problem) {
+template <class T> void batchMatmulKernel(const MatmulProblem &problem) {
   const int64_t rows = problem.batchCount() * problem.m;
   if (rows == 0 || problem.n == 0)
     return;
   // Work per row, counted as the bytes of y it walks plus its own output row.
   const int64_t bytesPerRow = (problem.k + 1) * problem.n * int64_t(sizeof(T));
   parallelForBytes(rows, bytesPerRow,
-                   [&](int64_t first, int64_t last) { scalarMatmulRows<T>(problem, first, last); });
+                   [&](int64_t first, int64_t last) { batchMatmulKernelRows<T>(problem, first, last); });
 }
 
 } // namespace TarselRuntime::Matmul

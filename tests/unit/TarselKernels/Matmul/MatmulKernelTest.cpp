@@ -40,10 +40,9 @@ TEST(BatchMatmulKernel, InfersTheBroadcastBatchAndTheMatrixShape) {
   for (const char *op : {plainOp, broadcastingOp})
     for (Mode mode : bothModes)
       for (const Case &c : cases) {
-        const TypeInferenceRun run =
-            callTypeInference(ops(), op,
-                              {arrayTypeRegister(ScalarType::float16, c.x), arrayTypeRegister(ScalarType::float16, c.y)},
-                              1, mode, plainOp);
+        const TypeInferenceRun run = callTypeInference(
+            ops(), op, {arrayTypeRegister(ScalarType::float16, c.x), arrayTypeRegister(ScalarType::float16, c.y)}, 1,
+            mode, plainOp);
         ASSERT_EQ(run.refusal, "no error") << op;
         ASSERT_TRUE(run.outputs[0]);
         EXPECT_EQ(run.outputs[0]->scalarType(), ScalarType::float16);
@@ -223,7 +222,8 @@ TEST(BatchMatmulKernel, BroadcastBatchReusesEachYMatrix) {
   Bytes x = bytesOf<int32_t>({1, 2, 10, 20});
   Bytes y = bytesOf<int32_t>({1, 1, 2, 0, 0, 3});
   Bytes out(6 * 4, std::byte{0});
-  callValue(ops(), broadcastingOp, {arrayOver(x, ScalarType::int32, {2, 1, 1, 2}), arrayOver(y, ScalarType::int32, {3, 2, 1})},
+  callValue(ops(), broadcastingOp,
+            {arrayOver(x, ScalarType::int32, {2, 1, 1, 2}), arrayOver(y, ScalarType::int32, {3, 2, 1})},
             {arrayOver(out, ScalarType::int32, {2, 3, 1, 1})}, Mode::fast);
   EXPECT_EQ(valuesIn<int32_t>(out), (std::vector<int32_t>{3, 2, 6, 30, 20, 60}));
 }

@@ -21,7 +21,7 @@ struct LayoutCase {
   Shape x, y;
   Shape xStrides = {}, yStrides = {}, outStrides = {};
   int64_t xOffset = 0, yOffset = 0, outOffset = 0; ///< in elements
-  bool misaligned = false;                           ///< every start one byte past alignment
+  bool misaligned = false;                         ///< every start one byte past alignment
 };
 
 const std::vector<LayoutCase> &layouts() {
@@ -55,7 +55,9 @@ void checkCase(ScalarType type, const LayoutCase &c, uint32_t seed) {
   fillRandom(type, y, seed + 1);
   const Shape shape = productShape(c.x, c.y);
   const Bytes expected = referenceProduct(type, x, y, shape);
-  auto freshOutput = [&] { return makeOperand(type, shape, c.outStrides, c.outOffset * size + shift, std::byte{0x5A}); };
+  auto freshOutput = [&] {
+    return makeOperand(type, shape, c.outStrides, c.outOffset * size + shift, std::byte{0x5A});
+  };
 
   for (const char *op : {plainOp, broadcastingOp})
     for (Mode mode : bothModes) {
@@ -66,8 +68,8 @@ void checkCase(ScalarType type, const LayoutCase &c, uint32_t seed) {
     }
   SCOPED_TRACE("scalar loop");
   Operand out = freshOutput();
-  TarselRuntime::Matmul::batchMatmul(x.array(type).rawView(), y.array(type).rawView(), out.array(type).mutableRawView(),
-                                     false);
+  TarselRuntime::Matmul::batchMatmulTypeDispatch(x.array(type).rawView(), y.array(type).rawView(),
+                                                 out.array(type).mutableRawView(), false);
   EXPECT_EQ(compareOutput(type, out, expected), "");
 }
 
@@ -103,8 +105,8 @@ TEST(BatchMatmulReference, OutputPlacingBatchesInOnePlaceHoldsTheLastBatch) {
   for (bool vectorised : {true, false}) {
     Operand out = makeOperand(type, {30, 40});
     const SharedNDArray aliased = arrayOver(out.storage, type, {2, 30, 40}, {0, 40, 1});
-    TarselRuntime::Matmul::batchMatmul(x.array(type).rawView(), y.array(type).rawView(), aliased.mutableRawView(),
-                                       vectorised);
+    TarselRuntime::Matmul::batchMatmulTypeDispatch(x.array(type).rawView(), y.array(type).rawView(),
+                                                   aliased.mutableRawView(), vectorised);
     EXPECT_EQ(compareOutput(type, out, lastBatch), "") << (vectorised ? "vectorised" : "scalar");
   }
 }
@@ -120,7 +122,8 @@ TEST(BatchMatmulReference, InputSharingTheOutputsBytes) {
   for (bool vectorised : {true, false}) {
     Operand shared = x;
     SharedNDArray array = shared.array(type);
-    TarselRuntime::Matmul::batchMatmul(array.rawView(), y.array(type).rawView(), array.mutableRawView(), vectorised);
+    TarselRuntime::Matmul::batchMatmulTypeDispatch(array.rawView(), y.array(type).rawView(), array.mutableRawView(),
+                                                   vectorised);
     EXPECT_EQ(compareOutput(type, shared, expected), "") << (vectorised ? "vectorised" : "scalar");
   }
 }
