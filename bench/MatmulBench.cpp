@@ -1,5 +1,6 @@
 // Batched matrix product, M = N = K = 512: the kernel on float32 and
-// float16, one batch and a batch of 8 against one broadcast y, beside a
+// float16 (its widest loop, and its AVX2 loop), one batch and a batch of 8
+// against one broadcast y, beside a
 // plain scalar loop in the defining order (batch, i, j, k) compiled without
 // auto-vectorisation, and beside the processor's limit for separate
 // multiply and add instructions (independent 256-bit multiplies and adds
@@ -47,7 +48,9 @@ void setRate(benchmark::State &state, int64_t batches) {
                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
-template <class T> void kernel(benchmark::State &state, ScalarType type, int64_t batches) {
+template <class T>
+void kernel(benchmark::State &state, ScalarType type, int64_t batches,
+            TarselRuntime::Matmul::LoopChoice choice = TarselRuntime::Matmul::LoopChoice::best) {
   const TarselBench::Workers workers(state);
   const std::vector<std::byte> x = randomMatrix<T>(batches * kSize * kSize, 1), y = randomMatrix<T>(kSize * kSize, 2);
   std::vector<std::byte> out(x.size());
@@ -55,7 +58,7 @@ template <class T> void kernel(benchmark::State &state, ScalarType type, int64_t
   const TarselRuntime::NDArrayRawView xs(x, 0, type, xShape), ys(y, 0, type, yShape);
   const TarselRuntime::NDArrayMutableRawView os(out, 0, type, xShape);
   for (auto _ : state) {
-    TarselRuntime::Matmul::batchMatmulTypeDispatch(xs, ys, os);
+    TarselRuntime::Matmul::batchMatmulTypeDispatch(xs, ys, os, choice);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -128,6 +131,12 @@ BENCHMARK(peakMultiplyAdd)->Unit(benchmark::kMillisecond);
 void float32Kernel(benchmark::State &state) { kernel<float>(state, ScalarType::float32, 1); }
 void float32KernelBatch8(benchmark::State &state) { kernel<float>(state, ScalarType::float32, 8); }
 void float16Kernel(benchmark::State &state) { kernel<_Float16>(state, ScalarType::float16, 1); }
+void float32KernelAvx2(benchmark::State &state) {
+  kernel<float>(state, ScalarType::float32, 1, TarselRuntime::Matmul::LoopChoice::avx2);
+}
+void float16KernelAvx2(benchmark::State &state) {
+  kernel<_Float16>(state, ScalarType::float16, 1, TarselRuntime::Matmul::LoopChoice::avx2);
+}
 void float16KernelBatch8(benchmark::State &state) { kernel<_Float16>(state, ScalarType::float16, 8); }
 void float32PlainLoop(benchmark::State &state) { scalar<float>(state); }
 void float16PlainLoop(benchmark::State &state) { scalar<_Float16>(state); }
@@ -137,11 +146,13 @@ void float16PlainLoop(benchmark::State &state) { scalar<_Float16>(state); }
 BENCHMARK(float32PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(float32Kernel)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(float32Kernel)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(float32KernelAvx2)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(float32KernelBatch8)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(float32KernelBatch8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(float16PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(float16Kernel)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(float16Kernel)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(float16KernelAvx2)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(float16KernelBatch8)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(float16KernelBatch8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 

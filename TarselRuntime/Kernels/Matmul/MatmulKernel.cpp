@@ -180,10 +180,10 @@ constexpr std::array<OpNameEntry, 2> entries{{
 } // namespace
 
 void batchMatmulTypeDispatch(const NDArrayRawView &xRaw, const NDArrayRawView &yRaw,
-                             const NDArrayMutableRawView &outRaw, bool vectorised) {
+                             const NDArrayMutableRawView &outRaw, LoopChoice choice) {
   const NDArrayUnownedView &x = xRaw._view(), &y = yRaw._view(), &output = outRaw._view();
   const ScalarType type = x.scalarType();
-  const MatmulLoop loop = matmulLoop(type, vectorised);
+  const MatmulLoop loop = matmulLoop(type, choice);
   if (!loop)
     fail("Unsupported scalar type: " + typeName(type));
   const std::vector<int64_t> expected = outputShape(type, x.shape(), y.scalarType(), y.shape());

@@ -32,6 +32,7 @@
 #include "TarselRuntime/Kernel/Callable.h"
 #include "TarselRuntime/Kernel/KernelContexts.h"
 #include "TarselRuntime/Kernel/KernelOperands.h"
+#include "TarselRuntime/Kernels/Matmul/MatmulProblem.h"
 
 #include <optional>
 #include <string_view>
@@ -51,10 +52,10 @@ void batchMatmulTypeInference(Kernel::InputTypes inputs, Kernel::OutputTypes out
 void batchMatmulValueInference(Kernel::Inputs inputs, Kernel::Outputs outputs,
                                const Kernel::ExecutionContext &context);
 
-/// The value computation on views: the loop of x's scalar type, run by the
-/// broadcast driver after the checks; the scalar loop instead of the
-/// vectorised one when `vectorised` is false (both give the same bits).
+/// The value computation on views: the loop of x's scalar type that
+/// `choice` allows (all give the same bits), run by the broadcast driver
+/// after the checks.
 void batchMatmulTypeDispatch(const NDArrayRawView &x, const NDArrayRawView &y, const NDArrayMutableRawView &output,
-                 bool vectorised = true);
+                 LoopChoice choice = LoopChoice::best);
 
 } // namespace TarselRuntime::Matmul

@@ -23,26 +23,20 @@ using TarselNumerics::ScalarType;
 /// reuse each packed y panel several times while it is in the cache.
 constexpr int64_t groupTiles = 8;
 
-template <ScalarType S> void tiledEntry(const MatmulProblem &problem) {
-  static const TiledLoop loop =
-      S == ScalarType::float32 || S == ScalarType::float64 ? wideTiledLoop(S) : narrowTiledLoop(S);
+template <ScalarType S, LoopChoice C> void tiledEntry(const MatmulProblem &problem) {
+  static const TiledLoop loop = C == LoopChoice::best && processorRunsAvx512TiledLoops() ? avx512TiledLoop(S)
+                                : S == ScalarType::float32 || S == ScalarType::float64 ? wideTiledLoop(S)
+                                                                                       : narrowTiledLoop(S);
   runTiledLoop(loop, problem);
 }
 
-MatmulLoop tiledLoop(ScalarType type) {
-  if (!processorRunsTiledLoops())
-    return nullptr;
+template <LoopChoice C> MatmulLoop tiledLoop(ScalarType type) {
   switch (type) {
-  case ScalarType::float32:
-    return tiledEntry<ScalarType::float32>;
-  case ScalarType::float64:
-    return tiledEntry<ScalarType::float64>;
-  case ScalarType::float16:
-    return tiledEntry<ScalarType::float16>;
-  case ScalarType::bfloat16:
-    return tiledEntry<ScalarType::bfloat16>;
-  default:
-    return nullptr;
+  case ScalarType::float32: return tiledEntry<ScalarType::float32, C>;
+  case ScalarType::float64: return tiledEntry<ScalarType::float64, C>;
+  case ScalarType::float16: return tiledEntry<ScalarType::float16, C>;
+  case ScalarType::bfloat16: return tiledEntry<ScalarType::bfloat16, C>;
+  default: return nullptr;
   }
 }
 
@@ -51,6 +45,15 @@ MatmulLoop tiledLoop(ScalarType type) {
 bool processorRunsTiledLoops() {
 #if defined(__x86_64__)
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
+  return supported;
+#else
+  return false;
+#endif
+}
+
+bool processorRunsAvx512TiledLoops() {
+#if defined(__x86_64__)
+  static const bool supported = processorRunsTiledLoops() && __builtin_cpu_supports("avx512f");
   return supported;
 #else
   return false;
@@ -85,9 +88,10 @@ void runTiledLoop(const TiledLoop &loop, const MatmulProblem &problem) {
   }
 }
 
-MatmulLoop matmulLoop(ScalarType type, bool vectorised) {
-  if (vectorised)
-    if (const MatmulLoop loop = tiledLoop(type))
+MatmulLoop matmulLoop(ScalarType type, LoopChoice choice) {
+  if (choice != LoopChoice::scalar && processorRunsTiledLoops())
+    if (const MatmulLoop loop = choice == LoopChoice::best ? tiledLoop<LoopChoice::best>(type)
+                                                           : tiledLoop<LoopChoice::avx2>(type))
       return loop;
   if (const MatmulLoop loop = scalarIntegerLoop(type))
     return loop;

@@ -64,10 +64,20 @@ inline BatchOffsets batchOffsets(const MatmulProblem &problem, int64_t p) {
 /// Computes every output element of a problem.
 using MatmulLoop = void (*)(const MatmulProblem &problem);
 
-/// The loop of a scalar type: the vectorised loop where this processor has
-/// one for the type (float32, float64, float16 and bfloat16 on x86-64 with
-/// AVX2 and F16C) unless `vectorised` is false, else the scalar loop. Null
-/// for the types the kernel does not support.
-MatmulLoop matmulLoop(TarselNumerics::ScalarType type, bool vectorised = true);
+/// Which loops a call may use; every choice gives the same bits.
+enum class LoopChoice : uint8_t {
+  /// The widest tiled loop this processor runs for the type (AVX-512, then
+  /// AVX2 with F16C), else the scalar loop.
+  best,
+  /// The AVX2 tiled loop where the processor runs it, else the scalar loop.
+  avx2,
+  /// The scalar loop.
+  scalar,
+};
+
+/// The loop of a scalar type, tiled for float32, float64, float16 and
+/// bfloat16 as `choice` allows; null for the types the kernel does not
+/// support.
+MatmulLoop matmulLoop(TarselNumerics::ScalarType type, LoopChoice choice = LoopChoice::best);
 
 } // namespace TarselRuntime::Matmul

@@ -34,9 +34,15 @@ struct TiledLoop {
 /// asked once).
 bool processorRunsTiledLoops();
 
-/// The tiled loop of float32 and float64, and of float16 and bfloat16.
+/// Whether this processor also runs the 512-bit tiled loops (AVX-512F;
+/// asked once).
+bool processorRunsAvx512TiledLoops();
+
+/// The AVX2 tiled loop of float32 and float64, and of float16 and
+/// bfloat16; the AVX-512 tiled loop of all four.
 TiledLoop wideTiledLoop(TarselNumerics::ScalarType type);
 TiledLoop narrowTiledLoop(TarselNumerics::ScalarType type);
+TiledLoop avx512TiledLoop(TarselNumerics::ScalarType type);
 
 /// Runs a problem with a tiled loop.
 void runTiledLoop(const TiledLoop &loop, const MatmulProblem &problem);

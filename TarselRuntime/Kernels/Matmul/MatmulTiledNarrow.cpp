@@ -24,39 +24,15 @@
 namespace TarselRuntime::Matmul {
 namespace {
 
-struct Float16Policy {
-  using Element = _Float16;
-  using Lane = float;
-  using Vector = Tiles::FloatLanes;
-  static constexpr int rows = 4, vectorsPerRow = 2;
-  static Lane widen(Element value) { return static_cast<float>(value); }
-  static Element narrow(Lane value) { return static_cast<_Float16>(value); }
-  static Vector round(Vector value) {
+struct HalfRounding {
+  static Tiles::FloatLanes round(Tiles::FloatLanes value) {
     return _mm256_cvtph_ps(_mm256_cvtps_ph(value, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
   }
 };
 
-struct BFloat16Policy {
-  using Element = TarselNumerics::BFloat16;
-  using Lane = float;
-  using Vector = Tiles::FloatLanes;
-  static constexpr int rows = 4, vectorsPerRow = 2;
-  static Lane widen(Element value) { return value.toFloat(); }
-  static Element narrow(Lane value) { return Element(value); }
-  static Vector round(Vector value) {
-    using Bits = Tiles::IntLanes;
-    const Bits bits = reinterpret_cast<Bits>(value);
-    const Bits magnitude = bits & 0x7FFFFFFF;
-    // Nearest even on the upper 16 bits: add 0x7FFF plus the kept half's
-    // lowest bit, then drop the lower half.
-    const Bits rounded = (bits + (0x7FFF + ((bits >> 16) & 1))) & int(0xFFFF0000u);
-    // A NaN keeps its upper bits; when those read as infinity, the quiet bit
-    // is set so that it stays a NaN.
-    const Bits upper = bits & int(0xFFFF0000u);
-    const Bits nan = upper | ((magnitude & int(0xFFFF0000u)) == 0x7F800000 ? 0x00400000 : 0);
-    return reinterpret_cast<Vector>(magnitude > 0x7F800000 ? nan : rounded);
-  }
-};
+using Float16Policy = Tiles::NarrowLanePolicy<_Float16, Tiles::FloatLanes, HalfRounding, 4, 2>;
+using BFloat16Policy = Tiles::NarrowLanePolicy<TarselNumerics::BFloat16, Tiles::FloatLanes,
+                                               Tiles::BFloat16Rounding<Tiles::IntLanes>, 4, 2>;
 
 } // namespace
 } // namespace TarselRuntime::Matmul

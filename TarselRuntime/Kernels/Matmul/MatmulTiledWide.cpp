@@ -15,20 +15,9 @@
 namespace TarselRuntime::Matmul {
 namespace {
 
-/// float32 and float64 compute in their own lanes, which round every
-/// multiply and add as the element type does.
-template <class T, class V> struct WidePolicy {
-  using Element = T;
-  using Lane = T;
-  using Vector = V;
-  static constexpr int rows = 6, vectorsPerRow = 2;
-  static Lane widen(Element value) { return value; }
-  static Element narrow(Lane value) { return value; }
-  static Vector round(Vector value) { return value; }
-};
-
-using Float32Policy = WidePolicy<float, Tiles::FloatLanes>;
-using Float64Policy = WidePolicy<double, Tiles::DoubleLanes>;
+// float32 and float64 compute in their own lanes.
+using Float32Policy = Tiles::SameLanePolicy<float, Tiles::FloatLanes, 6, 2>;
+using Float64Policy = Tiles::SameLanePolicy<double, Tiles::DoubleLanes, 6, 2>;
 
 } // namespace
 } // namespace TarselRuntime::Matmul

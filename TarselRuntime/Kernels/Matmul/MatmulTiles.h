@@ -6,7 +6,7 @@
 // function of a shared header is compiled for the wider instruction set).
 //
 // A policy names the element type, the lane type it computes in (float or
-// double, exact for every element value) and its 32-byte vector, the tile's
+// double, exact for every element value) and its vector type, the tile's
 // rows and vectors per row, the exact conversions between element and lane,
 // and how a lane result is rounded to the element type after each operation
 // (nothing for float32 and float64).
@@ -26,6 +26,9 @@ namespace TarselRuntime::Matmul::Tiles {
 using FloatLanes = float __attribute__((vector_size(32)));
 using DoubleLanes = double __attribute__((vector_size(32)));
 using IntLanes = int __attribute__((vector_size(32)));
+using WideFloatLanes = float __attribute__((vector_size(64)));
+using WideDoubleLanes = double __attribute__((vector_size(64)));
+using WideIntLanes = int __attribute__((vector_size(64)));
 
 /// Unaligned loads and stores of whole vectors.
 template <class V, class S> inline V loadLanes(const S *address) {
@@ -38,6 +41,52 @@ template <class V, class S> inline void storeLanes(S *address, V value) { __buil
 /// Every lane set to `value`: x − (+0) is x for every x, −0 and NaN
 /// included, so nothing is rounded or changed.
 template <class V, class S> inline V splat(S value) { return value - V{}; }
+
+/// Float lanes rounded to bfloat16 by the bfloat16 narrowing rule
+/// (TarselNumerics/BFloat16.h), on the lane bits: nearest even on the upper
+/// 16 bits; a NaN keeps its upper bits, and when those read as infinity the
+/// quiet bit is set so that it stays a NaN. `Bits` is the int vector of the
+/// same size.
+template <class Bits, class Vector> inline Vector roundToBFloat16(Vector value) {
+  const Bits bits = reinterpret_cast<Bits>(value);
+  const Bits magnitude = bits & 0x7FFFFFFF;
+  // Add 0x7FFF plus the kept half's lowest bit, then drop the lower half.
+  const Bits rounded = (bits + (0x7FFF + ((bits >> 16) & 1))) & int(0xFFFF0000u);
+  const Bits upper = bits & int(0xFFFF0000u);
+  const Bits nan = upper | ((magnitude & int(0xFFFF0000u)) == 0x7F800000 ? 0x00400000 : 0);
+  return reinterpret_cast<Vector>(magnitude > 0x7F800000 ? nan : rounded);
+}
+
+/// A policy whose lanes are the element type itself (float32, float64):
+/// the vector's multiplies and adds round as the element type does.
+template <class T, class V, int Rows, int VectorsPerRow> struct SameLanePolicy {
+  using Element = T;
+  using Lane = T;
+  using Vector = V;
+  static constexpr int rows = Rows, vectorsPerRow = VectorsPerRow;
+  static Lane widen(Element value) { return value; }
+  static Element narrow(Lane value) { return value; }
+  static Vector round(Vector value) { return value; }
+};
+
+/// A policy of a narrow element type (float16, bfloat16) computed in float
+/// lanes: widened exactly when packed, rounded after every operation by
+/// `Rounding::round`, narrowed exactly at the end (the lanes then hold
+/// values of the element type).
+template <class E, class V, class Rounding, int Rows, int VectorsPerRow> struct NarrowLanePolicy {
+  using Element = E;
+  using Lane = float;
+  using Vector = V;
+  static constexpr int rows = Rows, vectorsPerRow = VectorsPerRow;
+  static Lane widen(Element value) { return static_cast<float>(value); }
+  static Element narrow(Lane value) { return static_cast<Element>(value); }
+  static Vector round(Vector value) { return Rounding::round(value); }
+};
+
+/// bfloat16 rounding of float lanes, for NarrowLanePolicy.
+template <class Bits> struct BFloat16Rounding {
+  template <class Vector> static Vector round(Vector value) { return roundToBFloat16<Bits>(value); }
+};
 
 template <class Policy> struct TileShape {
   using Lane = typename Policy::Lane;

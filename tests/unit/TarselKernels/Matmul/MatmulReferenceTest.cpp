@@ -1,6 +1,7 @@
 // The batch matmul kernel against the literal reference, bit for bit, for
-// every supported scalar type: both op names in both modes, and the scalar
-// loop as well as the vectorised one, over a table of shapes and layouts
+// every supported scalar type: both op names in both modes (the widest
+// tiled loop of this processor), the AVX2 tiles and the scalar loop, over a
+// table of shapes and layouts
 // (sizes that are no multiple of a vector, K = 0, broadcast and strided
 // batches, transposed and sliced matrices, strided, misaligned and
 // overlapping operands), with special values mixed into the elements.
@@ -14,6 +15,9 @@
 namespace {
 
 using namespace MatmulTests;
+using TarselRuntime::Matmul::LoopChoice;
+
+constexpr LoopChoice allChoices[] = {LoopChoice::best, LoopChoice::avx2, LoopChoice::scalar};
 
 /// A layout of the three operands; strides in elements, empty for dense.
 struct LayoutCase {
@@ -66,11 +70,14 @@ void checkCase(ScalarType type, const LayoutCase &c, uint32_t seed) {
       callValue(ops(), op, {x.array(type), y.array(type)}, {out.array(type)}, mode);
       EXPECT_EQ(compareOutput(type, out, expected), "");
     }
-  SCOPED_TRACE("scalar loop");
-  Operand out = freshOutput();
-  TarselRuntime::Matmul::batchMatmulTypeDispatch(x.array(type).rawView(), y.array(type).rawView(),
-                                                 out.array(type).mutableRawView(), false);
-  EXPECT_EQ(compareOutput(type, out, expected), "");
+  // The AVX2 tiles where the widest loop is another, and the scalar loop.
+  for (LoopChoice choice : {LoopChoice::avx2, LoopChoice::scalar}) {
+    SCOPED_TRACE(choice == LoopChoice::avx2 ? "AVX2 loop" : "scalar loop");
+    Operand out = freshOutput();
+    TarselRuntime::Matmul::batchMatmulTypeDispatch(x.array(type).rawView(), y.array(type).rawView(),
+                                                   out.array(type).mutableRawView(), choice);
+    EXPECT_EQ(compareOutput(type, out, expected), "");
+  }
 }
 
 TEST(BatchMatmulReference, EveryTypeAndLayout) {
@@ -102,12 +109,12 @@ TEST(BatchMatmulReference, OutputPlacingBatchesInOnePlaceHoldsTheLastBatch) {
   fillRandom(type, y, 9);
   const Bytes expected = referenceProduct(type, x, y, {2, 30, 40});
   const Bytes lastBatch(expected.begin() + 30 * 40 * 4, expected.end());
-  for (bool vectorised : {true, false}) {
+  for (LoopChoice choice : allChoices) {
     Operand out = makeOperand(type, {30, 40});
     const SharedNDArray aliased = arrayOver(out.storage, type, {2, 30, 40}, {0, 40, 1});
     TarselRuntime::Matmul::batchMatmulTypeDispatch(x.array(type).rawView(), y.array(type).rawView(),
-                                                   aliased.mutableRawView(), vectorised);
-    EXPECT_EQ(compareOutput(type, out, lastBatch), "") << (vectorised ? "vectorised" : "scalar");
+                                                   aliased.mutableRawView(), choice);
+    EXPECT_EQ(compareOutput(type, out, lastBatch), "") << int(choice);
   }
 }
 
@@ -119,12 +126,12 @@ TEST(BatchMatmulReference, InputSharingTheOutputsBytes) {
   fillRandom(type, x, 5);
   fillRandom(type, y, 6);
   const Bytes expected = referenceProduct(type, x, y, {4, 4});
-  for (bool vectorised : {true, false}) {
+  for (LoopChoice choice : allChoices) {
     Operand shared = x;
     SharedNDArray array = shared.array(type);
     TarselRuntime::Matmul::batchMatmulTypeDispatch(array.rawView(), y.array(type).rawView(), array.mutableRawView(),
-                                                   vectorised);
-    EXPECT_EQ(compareOutput(type, shared, expected), "") << (vectorised ? "vectorised" : "scalar");
+                                                   choice);
+    EXPECT_EQ(compareOutput(type, shared, expected), "") << int(choice);
   }
 }
 
