@@ -1,9 +1,10 @@
 #pragma once
 // The vectorised loops of the batched matrix product (float32, float64,
-// float16, bfloat16) on x86-64 processors with AVX2 and F16C: y is packed
-// once per distinct y matrix, and groups of output rows are computed in
-// register tiles (MatmulTiles.h), the groups split across threads. The
-// tiled code is compiled for AVX2 and F16C only inside its own translation
+// float16, bfloat16) on x86-64 processors with AVX2 and F16C, and in 512-bit
+// vectors where the processor also has AVX-512F: y is packed once per
+// distinct y matrix, and groups of output rows are computed in register
+// tiles (MatmulTiles.h), the groups split across threads. The tiled code is
+// compiled for the wider instruction sets only inside its own translation
 // units and is reached only after the processor was asked, so the library
 // still runs on any x86-64 processor.
 
