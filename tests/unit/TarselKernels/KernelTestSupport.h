@@ -373,10 +373,11 @@ struct TypeInferenceRun {
 
 /// Runs the type-inference phase of `op` on the given input registers and
 /// `outputCount` output registers, which start holding a scalar type as a
-/// marker (an output left alone has no array type).
+/// marker (an output left alone has no array type). A refusal must name
+/// `errorName` (the op itself when empty).
 inline TypeInferenceRun callTypeInference(const OpProgram &program, std::string_view op,
                                           std::vector<TarselRuntime::Register> inputs, std::size_t outputCount,
-                                          Mode mode) {
+                                          Mode mode, std::string_view errorName = {}) {
   std::vector<TarselRuntime::Register> bank = std::move(inputs);
   std::vector<uint32_t> inputIndices, outputIndices;
   for (uint32_t i = 0; i < bank.size(); ++i)
@@ -388,7 +389,7 @@ inline TypeInferenceRun callTypeInference(const OpProgram &program, std::string_
   const uint32_t symbol = program.typeSymbol(op);
   TypeInferenceRun run;
   run.refusal = kernelRefusal(
-      op, [&] { invoke(resolved(program.program, symbol, mode), program.program, symbol, bank, inputIndices, outputIndices); });
+      errorName.empty() ? op : errorName, [&] { invoke(resolved(program.program, symbol, mode), program.program, symbol, bank, inputIndices, outputIndices); });
   for (uint32_t index : outputIndices) {
     std::optional<TarselRuntime::NDArrayDescriptor> type;
     if (const auto *operandType = bank[index]->getIf<TarselRuntime::Operand::Kind::type>())
