@@ -481,10 +481,12 @@ const TraitRow kTraitRows[] = {
     {"tarsel.decomposable.broadcasting_xor", kBroadcasting},
     {"tarsel.cast", kPure | kInferShapedType | kComplexDecomposition | kTensorResult},
     {"tarsel.concat", kPure | kInferType | kTensorResult},
+    {"tarsel.condition", kPure},
     {"tarsel.constant", kPure | kConstantLike | kHashable | kInferType | kBytecode},
     {"tarsel.cos", kComplexUnaryMath},
     {"tarsel.cosh", kComplexUnaryMath},
     {"tarsel.create_complex", kComplexPart},
+    {"tarsel.create_token", kPure | kInferType},
     {"tarsel.divide", kBinary},
     {"tarsel.equal", kBinary | kComplexDecomposition},
     {"tarsel.erf", kUnaryMath},
@@ -494,9 +496,14 @@ const TraitRow kTraitRows[] = {
     {"tarsel.gelu", kPure | kInferType | kBytecode | kTensorResult},
     {"tarsel.get_shape", kPure | kInferType | kRankedResult},
     {"tarsel.greater", kBinary},
+    // Not pure: its effects are those of the ops in its regions.
+    {"tarsel.if", 0},
     {"tarsel.imaginary_part", kComplexPart},
+    {"tarsel.join_token", kPure | kInferType},
     {"tarsel.log", kComplexUnaryMath},
     {"tarsel.maximum", kBinary | kCommutative},
+    // Not pure: what the kernel does is unknown.
+    {"tarsel.glyra4_kernel", kBytecode},
     {"tarsel.minimum", kBinary | kCommutative},
     {"tarsel.modulo", kBinary},
     {"tarsel.mul", kBinary | kCommutative | kComplexDecomposition},
@@ -507,6 +514,7 @@ const TraitRow kTraitRows[] = {
     {"tarsel.pow", kBinary | kComplexDecomposition},
     {"tarsel.relu", kPure | kElementwise | kSameShape | kInferType | kDecomposable |
                         kTensorResult},
+    {"tarsel.read_handle", kPure | kInferType},
     {"tarsel.real_part", kComplexPart},
     {"tarsel.reduce_index", kPure | kInferType | kTensorResult},
     {"tarsel.decomposable.reduce_l2_norm", kPure | kDecomposable | kTensorResult},
@@ -532,7 +540,12 @@ const TraitRow kTraitRows[] = {
     {"tarsel.sub", kBinary},
     {"tarsel.tan", kComplexUnaryMath},
     {"tarsel.tanh", kUnaryMath},
+    // Not pure: it declares no memory effects.
+    {"tarsel.target_spec", kBytecode},
     {"tarsel.where", kPure | kInferType | kTensorResult},
+    {"tarsel.while", 0},
+    // Pure: only the token chain orders the write.
+    {"tarsel.write_handle", kPure | kInferType},
     {"tarsel.xor", kLogical},
     {"tarsel.yield", kPure},
 };
