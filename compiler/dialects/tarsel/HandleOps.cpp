@@ -3,6 +3,10 @@
 #include "compiler/dialects/tarsel/HandleOps.h"
 #include "compiler/dialects/tarsel/TarselDialect.h"
 
+#include "llvm/Support/raw_ostream.h"
+
+#include <string>
+
 using namespace mlir;
 using namespace mlir::tarsel;
 
@@ -18,6 +22,15 @@ bool mlir::tarsel::tokenMayFollowAccessOf(Value token, Value handle) {
   return !represented || represented == handle;
 }
 
+/// `value` as an operand is written: its name in the enclosing function.
+/// Called while that function is being verified, so it must not verify it.
+static std::string asOperand(Value value) {
+  std::string text;
+  llvm::raw_string_ostream os(text);
+  value.printAsOperand(os, OpPrintingFlags().assumeVerified());
+  return text;
+}
+
 LogicalResult JoinTokenOp::verify() {
   // The first token that stands for a handle fixes the state all the others
   // must stand for; tokens of no handle join with anything.
@@ -30,10 +43,12 @@ LogicalResult JoinTokenOp::verify() {
       state = represented;
       continue;
     }
-    if (represented != state)
+    if (represented != state) {
+      std::string names[] = {asOperand(token), asOperand(state), asOperand(represented)};
       return emitOpError("expected input token '")
-             << token << "' to represent state for '" << state
-             << "', found that it represents '" << represented << "'";
+             << names[0] << "' to represent state for '" << names[1]
+             << "', found that it represents '" << names[2] << "'";
+    }
   }
   return success();
 }
