@@ -3,7 +3,6 @@
 
 #include "ParsedModuleTest.h"
 
-#include "mlir/Bytecode/BytecodeWriter.h"
 #include "mlir/IR/Verifier.h"
 
 #include <string>
@@ -35,14 +34,8 @@ protected:
   /// The kernel ops of `module` after writing it as bytecode of `version`
   /// and reading it back without verification (no tensor is in a GPU
   /// buffer yet, so kernels with arguments do not verify).
-  std::vector<Glyra4KernelOp> throughBytecode(int64_t version) {
-    std::string bytes;
-    llvm::raw_string_ostream os(bytes);
-    BytecodeWriterConfig config;
-    config.setDesiredBytecodeVersion(version);
-    EXPECT_TRUE(succeeded(writeBytecodeToFile(*module, os, config)));
-    reread = parseSourceString<ModuleOp>(
-        bytes, ParserConfig(&context, /*verifyAfterParse=*/false));
+  std::vector<Glyra4KernelOp> kernelsThroughBytecode(int64_t version) {
+    reread = throughBytecode(version, /*verifyAfterParse=*/false);
     if (!reread)
       return {};
     auto ops = reread->getOps<Glyra4KernelOp>();
@@ -101,7 +94,7 @@ TEST_F(GpuKernelOpTest, SegmentSizesSurviveBothBytecodeEncodings) {
   // bytecode's own array encoding.
   for (int64_t version : {5, 6}) {
     SCOPED_TRACE(version);
-    std::vector<Glyra4KernelOp> read = throughBytecode(version);
+    std::vector<Glyra4KernelOp> read = kernelsThroughBytecode(version);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(segments(read[0]), (std::vector<int32_t>{0, 1, 1, 0}));
     EXPECT_EQ(read[0].getKernelName(), "k0");
@@ -117,12 +110,6 @@ TEST_F(GpuKernelOpTest, PropertyConversion) {
   Glyra4KernelOp op = makeGlyra4KernelOpWithTypes(
       builder, loc, TypeRange{}, ValueRange{}, value("g"), value("t"), ValueRange{},
       "src", "name");
-  auto dictionary = [&](ArrayRef<std::pair<const char *, Attribute>> entries) {
-    SmallVector<NamedAttribute> named;
-    for (auto [name, value] : entries)
-      named.emplace_back(StringAttr::get(&context, name), value);
-    return DictionaryAttr::get(&context, named);
-  };
   Attribute four = builder.getDenseI32ArrayAttr({1, 1, 1, 1});
   struct Case {
     const char *what;

@@ -3,7 +3,6 @@
 
 #include "ParsedModuleTest.h"
 
-#include "mlir/Bytecode/BytecodeWriter.h"
 #include "mlir/IR/Verifier.h"
 
 #include <functional>
@@ -38,14 +37,8 @@ protected:
 
   /// The target_spec of `module` after writing it as bytecode of `version`
   /// and reading it back; null when that fails.
-  TargetSpecOp throughBytecode(int64_t version) {
-    std::string bytes;
-    llvm::raw_string_ostream os(bytes);
-    BytecodeWriterConfig config;
-    config.setDesiredBytecodeVersion(version);
-    if (failed(writeBytecodeToFile(*module, os, config)))
-      return nullptr;
-    reread = parseSourceString<ModuleOp>(bytes, ParserConfig(&context));
+  TargetSpecOp specThroughBytecode(int64_t version) {
+    reread = throughBytecode(version);
     if (!reread)
       return nullptr;
     return *reread->getOps<TargetSpecOp>().begin();
@@ -103,14 +96,14 @@ TEST_F(TargetSpecOpTest, BytecodeWithoutACompilationKindReadsBackFull) {
   // Both bytecode versions keep both properties.
   for (int64_t version : {5, 6}) {
     SCOPED_TRACE(version);
-    TargetSpecOp read = throughBytecode(version);
+    TargetSpecOp read = specThroughBytecode(version);
     ASSERT_TRUE(read);
     EXPECT_EQ(read.getCompilation(), Compilation::partial);
     EXPECT_EQ(read.getSpec(), spec());
   }
   // A cleared kind is written as absent, and reads back as the default.
   op.setCompilationAttr(CompilationAttr());
-  TargetSpecOp read = throughBytecode(6);
+  TargetSpecOp read = specThroughBytecode(6);
   ASSERT_TRUE(read);
   ASSERT_TRUE(read.getCompilationAttr());
   EXPECT_EQ(read.getCompilation(), Compilation::full);
@@ -118,12 +111,6 @@ TEST_F(TargetSpecOpTest, BytecodeWithoutACompilationKindReadsBackFull) {
 
 TEST_F(TargetSpecOpTest, PropertyConversion) {
   TargetSpecOp op = makeTargetSpecOp(builder, loc, spec("a"), Compilation::partial);
-  auto dictionary = [&](ArrayRef<std::pair<const char *, Attribute>> entries) {
-    SmallVector<NamedAttribute> named;
-    for (auto [name, value] : entries)
-      named.emplace_back(StringAttr::get(&context, name), value);
-    return DictionaryAttr::get(&context, named);
-  };
   struct Case {
     const char *what;
     Attribute from;
