@@ -192,3 +192,12 @@ func.func @yield_without_types(%c: tensor<i1>, %x: tensor<4xf32>) {
   } : tensor<i1> -> tensor<4xf32>
   return
 }
+
+// -----
+
+func.func @if_condition_not_a_ranked_tensor(%c: i1) {
+  // expected-error @+2 {{invalid kind of type specified: expected builtin.tensor, but found 'i1'}}
+  tarsel.if %c {
+  } : i1
+  return
+}
