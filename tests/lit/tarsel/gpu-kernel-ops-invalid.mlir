@@ -119,3 +119,19 @@ func.func @keyword_in_capitals(%g: tensor<3xui32>) {
   tarsel.glyra4_kernel kernel_args(), THREADS_PER_GRID %g, threads_per_thread_group %g, result_shapes() {kernel_name = "k", kernel_source = "s"} : (tensor<3xui32>, tensor<3xui32>) -> ()
   return
 }
+
+// -----
+
+func.func @thread_counts_of_rank_two(%g: tensor<1x3xui32>, %t: tensor<3xui32>) {
+  // expected-error @+1 {{'tarsel.glyra4_kernel' op operand #0 must be 3-element unsigned index tensor, but got 'tensor<1x3xui32>'}}
+  tarsel.glyra4_kernel kernel_args(), threads_per_grid %g, threads_per_thread_group %t, result_shapes() {kernel_name = "k", kernel_source = "s"} : (tensor<1x3xui32>, tensor<3xui32>) -> ()
+  return
+}
+
+// -----
+
+func.func @thread_counts_in_a_sparse_tensor(%g: tensor<3xui32, #tarsel.sparse_tensor_encoding<bitmask, posWidth = 1, crdWidth = 1>>, %t: tensor<3xui32>) {
+  // expected-error @+1 {{'tarsel.glyra4_kernel' op operand #0 must be 3-element unsigned index tensor}}
+  tarsel.glyra4_kernel kernel_args(), threads_per_grid %g, threads_per_thread_group %t, result_shapes() {kernel_name = "k", kernel_source = "s"} : (tensor<3xui32, #tarsel.sparse_tensor_encoding<bitmask, posWidth = 1, crdWidth = 1>>, tensor<3xui32>) -> ()
+  return
+}
