@@ -12,7 +12,8 @@
 // form forwards to the op's generated `create`, so it has the overloads of
 // the op's builders, with an explicit location or through an
 // implicit-location builder:
-//   make<Class>(operands and attributes)         result types inferred
+//   make<Class>(operands and attributes)         result types inferred, or
+//                                                none (an op without results)
 //   make<Class>WithType(result type, ...)
 //   make<Class>WithTypes(result types, ...)
 //   make<Class>Generic(result types, operands, attributes)
@@ -78,15 +79,25 @@ struct First<Head, Tail...> {
 
 /// The first argument of a creation call, by the builder form it selects.
 template <typename... Args>
-concept LeadsWithOperand =
-    sizeof...(Args) > 0 && std::convertible_to<typename First<Args...>::type, Value>;
+concept LeadsWithOperands =
+    sizeof...(Args) > 0 && std::convertible_to<typename First<Args...>::type, ValueRange>;
 template <typename... Args>
 concept LeadsWithType =
     sizeof...(Args) > 0 && std::convertible_to<typename First<Args...>::type, Type>;
 template <typename... Args>
 concept LeadsWithTypes = sizeof...(Args) > 0 &&
                          std::convertible_to<typename First<Args...>::type, TypeRange> &&
-                         !std::convertible_to<typename First<Args...>::type, Type>;
+                         !std::convertible_to<typename First<Args...>::type, Type> &&
+                         !LeadsWithOperands<Args...>;
+template <typename... Args>
+concept LeadsWithLocation =
+    sizeof...(Args) > 0 && std::convertible_to<typename First<Args...>::type, Location>;
+/// The forms without result types: operands, attributes or nothing first.
+/// A location first is the explicit location of the other overload.
+template <typename... Args>
+concept LeadsWithoutResultTypes =
+    LeadsWithOperands<Args...> ||
+    (!LeadsWithType<Args...> && !LeadsWithTypes<Args...> && !LeadsWithLocation<Args...>);
 
 template <typename OpT>
 concept InfersResultTypes =
@@ -276,7 +287,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
 /// the namespace of the op classes.
 #define TARSEL_OP_CREATION_FUNCTIONS(Class)                                    \
   template <typename... Args>                                                  \
-    requires ::mlir::op_creation::LeadsWithOperand<Args...> &&                 \
+    requires ::mlir::op_creation::LeadsWithoutResultTypes<Args...> &&          \
              ::mlir::op_creation::Creatable<Class, Args...>                    \
   Class make##Class(::mlir::OpBuilder &builder, ::mlir::Location location,     \
                     Args &&...args) {                                          \
@@ -284,7 +295,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
         builder, location, std::forward<Args>(args)...);                       \
   }                                                                            \
   template <typename... Args>                                                  \
-    requires ::mlir::op_creation::LeadsWithOperand<Args...> &&                 \
+    requires ::mlir::op_creation::LeadsWithoutResultTypes<Args...> &&          \
              ::mlir::op_creation::CreatableHere<Class, Args...>                \
   Class make##Class(::mlir::ImplicitLocOpBuilder &builder, Args &&...args) {   \
     return ::mlir::op_creation::createCheckedHere<Class>(                      \

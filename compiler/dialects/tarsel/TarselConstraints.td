@@ -261,6 +261,33 @@ def Tarsel_StaticIndexVector
 def Tarsel_StaticF32Vector
     : Tarsel_StaticVectorOf<[F32], "statically shaped 1D f32 tensor">;
 
+// A 1-D tensor of `size` unsigned 16- or 32-bit integers (a static extent):
+// sizes, strides or thread counts, one per spatial dimension.
+class Tarsel_UnsignedIndexTensorOfSize<int size>
+    : Type<And<[CPred<"::llvm::isa<::mlir::RankedTensorType>($_self)">,
+                CPred<"::llvm::cast<::mlir::RankedTensorType>($_self).getShape() == "
+                      "::llvm::ArrayRef<int64_t>{" # size # "}">,
+                CPred<"::mlir::tarsel::isTarselTensor($_self, &$_op)">,
+                SubstLeaves<"$_self",
+                            "::llvm::cast<::mlir::ShapedType>($_self).getElementType()",
+                            AnyTypeOf<[UI<16>, UI<32>]>.predicate>]>,
+           size # "-element unsigned index tensor", "::mlir::TensorType">;
+
+def Tarsel_UnsignedIndexTensor3 : Tarsel_UnsignedIndexTensorOfSize<3>;
+
+// A tensor in a GPU buffer: ranked, of a contiguous layout, its encoding
+// asking for GLYBuffer backing, of an element type GPU kernels take.
+def Tarsel_GLYBufferTensor
+    : Type<And<[CPred<"::llvm::isa<::mlir::RankedTensorType>($_self)">,
+                CPred<"::mlir::tarsel::isTarselTensor($_self, &$_op)">,
+                CPred<"::mlir::tarsel::isGLYBufferBackedTensor($_self)">,
+                SubstLeaves<"$_self",
+                            "::llvm::cast<::mlir::ShapedType>($_self).getElementType()",
+                            AnyTypeOf<[BF16, F16, F32, SI<8>, SI<16>, SI<32>,
+                                       UI<8>, UI<16>, UI<32>]>.predicate>]>,
+           "GLYBuffer-backed Tarsel Tensor of Glyra 4 supported element type values",
+           "::mlir::TensorType">;
+
 // A fixed-rank constraint whose values are ranked tensor types in the op
 // classes, so that the op forms read their types as ranked tensors ("expected
 // builtin.tensor"). Same check and message as `constraint`.
@@ -344,7 +371,9 @@ class Tarsel_KindOf<TypeDef kind, string description>
 def Tarsel_ImageValue : Tarsel_KindOf<TARSEL_ImageType, "">;
 def Tarsel_SymbolRefValue : Tarsel_KindOf<TARSEL_SymbolRefType, "">;
 def Tarsel_HandleValue : Tarsel_KindOf<TARSEL_HandleType, "">;
-def Tarsel_TokenValue : Tarsel_KindOf<TARSEL_TokenType, "token">;
+def Tarsel_TokenValue : Tarsel_KindOf<TARSEL_TokenType, "token"> {
+  let builderCall = "$_builder.getType<::mlir::tarsel::TokenType>()";
+}
 
 // Names under which the element-type sets are also known.
 defvar TarselTensorOfFloat = Tarsel_FloatTensor;
@@ -378,6 +407,8 @@ defvar NumericTensor0D = Tarsel_NumericTensor0D;
 defvar NumericComplexBoolTensor0D = Tarsel_NumericComplexBoolTensor0D;
 defvar UInt16Or32Tensor0D = Tarsel_UInt16Or32Tensor0D;
 defvar IndexOrUInt16Or32Tensor1D = Tarsel_IndexOrUInt16Or32Tensor1D;
+defvar HandleValue = Tarsel_HandleValue;
+defvar TokenValue = Tarsel_TokenValue;
 
 //===----------------------------------------------------------------------===//
 // Predicates between operands and results

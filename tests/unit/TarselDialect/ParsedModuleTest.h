@@ -11,6 +11,7 @@
 #include "compiler/dialects/tarsel/TarselCreation.h"
 
 #include "mlir/AsmParser/AsmParser.h"
+#include "mlir/Bytecode/BytecodeWriter.h"
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/OwningOpRef.h"
 #include "mlir/Parser/Parser.h"
@@ -141,6 +142,29 @@ protected:
       parse(c.snippet);
       EXPECT_EQ(inferred<OpT>(values(c.operands)), c.expected);
     }
+  }
+
+  /// A dictionary of `entries`, named by their first halves.
+  mlir::DictionaryAttr
+  dictionary(llvm::ArrayRef<std::pair<const char *, mlir::Attribute>> entries) {
+    llvm::SmallVector<mlir::NamedAttribute> named;
+    for (auto [name, value] : entries)
+      named.emplace_back(mlir::StringAttr::get(&context, name), value);
+    return mlir::DictionaryAttr::get(&context, named);
+  }
+
+  /// The module written as bytecode of `version` and read back, verified
+  /// when `verifyAfterParse`; null when writing or reading fails.
+  mlir::OwningOpRef<mlir::ModuleOp> throughBytecode(int64_t version,
+                                                    bool verifyAfterParse = true) {
+    std::string bytes;
+    llvm::raw_string_ostream os(bytes);
+    mlir::BytecodeWriterConfig config;
+    config.setDesiredBytecodeVersion(version);
+    if (mlir::failed(mlir::writeBytecodeToFile(*module, os, config)))
+      return nullptr;
+    return mlir::parseSourceString<mlir::ModuleOp>(
+        bytes, mlir::ParserConfig(&context, verifyAfterParse));
   }
 
   static std::string text(mlir::Type type) {
