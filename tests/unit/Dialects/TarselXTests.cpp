@@ -172,4 +172,23 @@ TEST_F(TarselXTest, CreationFunctionsAndCopyShapeInference) {
   EXPECT_EQ(diagnostics.messages[0], "expected exactly 1 operand");
 }
 
+TEST_F(TarselXTest, ConstantsMaterializeAsModelConstantsOfTheirOwnType) {
+  OpBuilder builder(&context);
+  Location loc = builder.getUnknownLoc();
+  OwningOpRef<ModuleOp> module(ModuleOp::create(loc));
+  builder.setInsertionPointToEnd(module->getBody());
+  auto type = tensor("tensor<2xf32>");
+  auto value = DenseElementsAttr::get(type, llvm::ArrayRef<float>{1.0f, 2.0f});
+  Dialect *dialect = context.getLoadedDialect<TarselXDialect>();
+  ASSERT_TRUE(dialect);
+
+  Operation *made = dialect->materializeConstant(builder, value, type, loc);
+  auto constant = dyn_cast_or_null<tarsel::ConstantOp>(made);
+  ASSERT_TRUE(constant);
+  EXPECT_EQ(constant->getResult(0).getType(), type);
+  // Another requested type, or an untyped value, gives nothing.
+  EXPECT_FALSE(dialect->materializeConstant(builder, value, tensor("tensor<2xf16>"), loc));
+  EXPECT_FALSE(dialect->materializeConstant(builder, builder.getUnitAttr(), type, loc));
+}
+
 } // namespace
