@@ -4,7 +4,7 @@
 #include "DialectTestSupport.h"
 
 #include "compiler/dialects/debuginfo/DebugInfoDialect.h"
-#include "compiler/dialects/torchimport/TorchImportDialect.h"
+#include "compiler/dialects/torchimport/TorchImportCreation.h"
 
 #include "mlir/IR/Builders.h"
 #include "mlir/Transforms/InliningUtils.h"
@@ -64,7 +64,10 @@ TEST_F(TorchImportTest, InlinedYieldReplacesValuesAsFarAsBothListsGo) {
   OperationState userState(loc, "test.user");
   userState.addOperands(producer->getResults().take_front(3));
   Operation *user = b.create(userState);
-  auto yield = TorchImport_YieldOp::create(b, loc, producer->getResults().drop_front(3));
+  TorchImport_YieldOp yield = makeTorchImport_YieldOpGeneric(
+      b, loc, TypeRange{}, ValueRange(producer->getResults().drop_front(3)));
+  ASSERT_TRUE(yield);
+  EXPECT_TRUE(succeeded(verify(yield)));
 
   auto *inliner = context.getLoadedDialect<TorchImportDialect>()
                       ->getRegisteredInterface<DialectInlinerInterface>();
