@@ -46,7 +46,7 @@ std::vector<std::string> names() {
 // name it registers ("Test*") and checks positions relative to them.
 TEST(FrontendExtensionTest, RegistrationLookupAndReplacement) {
   EXPECT_EQ(lookupFrontendExtension("TestA"), nullptr);
-  EXPECT_FALSE(hasFrontendExtension("TorchImport"));
+  EXPECT_FALSE(hasFrontendExtension("TestNeverRegistered"));
 
   bool firstDestroyed = false;
   registerFrontendExtension(std::make_unique<NamedExtension>("TestA", "first", &firstDestroyed));
