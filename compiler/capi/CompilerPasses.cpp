@@ -137,8 +137,8 @@ void registerCompilerPasses() {
   // The dialects' own pass library (verify-intent-providers).
   mlir::tarsel::registerTarselDialectPasses();
   registerLocationSnapshotPass();
-  // Frontend extensions: none is built yet; legalize-to-vell reports a
-  // missing extension by name.
+  // Frontend extensions.
+  registerTorchImportFrontendExtension();
   // Registered a second time with the same factories, which the registry
   // accepts without change.
   registerConvertZULKToVisualization();

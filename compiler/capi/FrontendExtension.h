@@ -39,6 +39,11 @@ llvm::SmallVector<const FrontendExtension *, 6> getFrontendExtensions();
 /// Lets every registered extension add its dialects, in registration order.
 void registerFrontendExtensionDialects(DialectRegistry &registry);
 
+/// Registers the built-in extension of the `TorchImport` dialect: it adds
+/// the dialect, recognises modules holding any of its ops and legalizes them
+/// with the Torch import passes.
+void registerTorchImportFrontendExtension();
+
 } // namespace mlir::quibc
 
 #endif

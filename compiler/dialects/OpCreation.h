@@ -286,10 +286,16 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
 /// The creation functions of the op class `Class` (see above); expand it in
 /// the namespace of the op classes.
 #define TARSEL_OP_CREATION_FUNCTIONS(Class)                                    \
+  TARSEL_OP_CREATION_FUNCTIONS_NAMED(Class, Class)
+
+/// The same functions named after `Name` rather than the class
+/// (`make<Name>WithType` ...), for dialects whose class names would clash
+/// with another dialect's creation functions.
+#define TARSEL_OP_CREATION_FUNCTIONS_NAMED(Class, Name)                        \
   template <typename... Args>                                                  \
     requires ::mlir::op_creation::LeadsWithoutResultTypes<Args...> &&          \
              ::mlir::op_creation::Creatable<Class, Args...>                    \
-  Class make##Class(::mlir::OpBuilder &builder, ::mlir::Location location,     \
+  Class make##Name(::mlir::OpBuilder &builder, ::mlir::Location location,     \
                     Args &&...args) {                                          \
     return ::mlir::op_creation::createChecked<Class>(                          \
         builder, location, std::forward<Args>(args)...);                       \
@@ -297,14 +303,14 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   template <typename... Args>                                                  \
     requires ::mlir::op_creation::LeadsWithoutResultTypes<Args...> &&          \
              ::mlir::op_creation::CreatableHere<Class, Args...>                \
-  Class make##Class(::mlir::ImplicitLocOpBuilder &builder, Args &&...args) {   \
+  Class make##Name(::mlir::ImplicitLocOpBuilder &builder, Args &&...args) {   \
     return ::mlir::op_creation::createCheckedHere<Class>(                      \
         builder, std::forward<Args>(args)...);                                 \
   }                                                                            \
   template <typename... Args>                                                  \
     requires ::mlir::op_creation::LeadsWithType<Args...> &&                    \
              ::mlir::op_creation::Creatable<Class, Args...>                    \
-  Class make##Class##WithType(::mlir::OpBuilder &builder,                      \
+  Class make##Name##WithType(::mlir::OpBuilder &builder,                      \
                               ::mlir::Location location, Args &&...args) {     \
     return ::mlir::op_creation::createChecked<Class>(                          \
         builder, location, std::forward<Args>(args)...);                       \
@@ -312,7 +318,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   template <typename... Args>                                                  \
     requires ::mlir::op_creation::LeadsWithType<Args...> &&                    \
              ::mlir::op_creation::CreatableHere<Class, Args...>                \
-  Class make##Class##WithType(::mlir::ImplicitLocOpBuilder &builder,           \
+  Class make##Name##WithType(::mlir::ImplicitLocOpBuilder &builder,           \
                               Args &&...args) {                                \
     return ::mlir::op_creation::createCheckedHere<Class>(                      \
         builder, std::forward<Args>(args)...);                                 \
@@ -320,7 +326,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   template <typename... Args>                                                  \
     requires ::mlir::op_creation::LeadsWithTypes<Args...> &&                   \
              ::mlir::op_creation::Creatable<Class, Args...>                    \
-  Class make##Class##WithTypes(::mlir::OpBuilder &builder,                     \
+  Class make##Name##WithTypes(::mlir::OpBuilder &builder,                     \
                                ::mlir::Location location, Args &&...args) {    \
     return ::mlir::op_creation::createChecked<Class>(                          \
         builder, location, std::forward<Args>(args)...);                       \
@@ -328,26 +334,26 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   template <typename... Args>                                                  \
     requires ::mlir::op_creation::LeadsWithTypes<Args...> &&                   \
              ::mlir::op_creation::CreatableHere<Class, Args...>                \
-  Class make##Class##WithTypes(::mlir::ImplicitLocOpBuilder &builder,          \
+  Class make##Name##WithTypes(::mlir::ImplicitLocOpBuilder &builder,          \
                                Args &&...args) {                               \
     return ::mlir::op_creation::createCheckedHere<Class>(                      \
         builder, std::forward<Args>(args)...);                                 \
   }                                                                            \
-  inline Class make##Class##Generic(                                           \
+  inline Class make##Name##Generic(                                           \
       ::mlir::OpBuilder &builder, ::mlir::Location location,                   \
       ::mlir::TypeRange resultTypes, ::mlir::ValueRange operands,              \
       ::llvm::ArrayRef<::mlir::NamedAttribute> attributes = {}) {              \
     return ::mlir::op_creation::createChecked<Class>(                          \
         builder, location, resultTypes, operands, attributes);                 \
   }                                                                            \
-  inline Class make##Class##Generic(                                           \
+  inline Class make##Name##Generic(                                           \
       ::mlir::ImplicitLocOpBuilder &builder, ::mlir::TypeRange resultTypes,    \
       ::mlir::ValueRange operands,                                             \
       ::llvm::ArrayRef<::mlir::NamedAttribute> attributes = {}) {              \
     return ::mlir::op_creation::createCheckedHere<Class>(                      \
         builder, resultTypes, operands, attributes);                           \
   }                                                                            \
-  inline Class make##Class##Generic(                                           \
+  inline Class make##Name##Generic(                                           \
       ::mlir::OpBuilder &builder, ::mlir::Location location,                   \
       ::mlir::TypeRange resultTypes, ::mlir::ValueRange operands,              \
       const Class::Properties &properties,                                     \
@@ -356,7 +362,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
         builder, location, resultTypes, operands, properties,                  \
         discardableAttributes);                                                \
   }                                                                            \
-  inline Class make##Class##Generic(                                           \
+  inline Class make##Name##Generic(                                           \
       ::mlir::ImplicitLocOpBuilder &builder, ::mlir::TypeRange resultTypes,    \
       ::mlir::ValueRange operands, const Class::Properties &properties,        \
       ::llvm::ArrayRef<::mlir::NamedAttribute> discardableAttributes = {}) {   \
@@ -365,7 +371,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   }                                                                            \
   template <typename OpT = Class>                                              \
     requires ::mlir::op_creation::InfersResultTypes<OpT>                       \
-  OpT make##Class##FromOperands(                                               \
+  OpT make##Name##FromOperands(                                               \
       ::mlir::OpBuilder &builder, ::mlir::Location location,                   \
       ::mlir::ValueRange operands,                                             \
       ::llvm::ArrayRef<::mlir::NamedAttribute> attributes = {}) {              \
@@ -374,7 +380,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   }                                                                            \
   template <typename OpT = Class>                                              \
     requires ::mlir::op_creation::InfersResultTypes<OpT>                       \
-  OpT make##Class##FromOperands(                                               \
+  OpT make##Name##FromOperands(                                               \
       ::mlir::ImplicitLocOpBuilder &builder, ::mlir::ValueRange operands,      \
       ::llvm::ArrayRef<::mlir::NamedAttribute> attributes = {}) {              \
     return ::mlir::op_creation::createCheckedHere<OpT>(builder, operands,      \
@@ -382,7 +388,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   }                                                                            \
   template <typename OpT = Class>                                              \
     requires ::mlir::op_creation::InfersResultTypes<OpT>                       \
-  OpT make##Class##FromOperands(                                               \
+  OpT make##Name##FromOperands(                                               \
       ::mlir::OpBuilder &builder, ::mlir::Location location,                   \
       ::mlir::ValueRange operands, const typename OpT::Properties &properties, \
       ::llvm::ArrayRef<::mlir::NamedAttribute> discardableAttributes = {}) {   \
@@ -391,7 +397,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   }                                                                            \
   template <typename OpT = Class>                                              \
     requires ::mlir::op_creation::InfersResultTypes<OpT>                       \
-  OpT make##Class##FromOperands(                                               \
+  OpT make##Name##FromOperands(                                               \
       ::mlir::ImplicitLocOpBuilder &builder, ::mlir::ValueRange operands,      \
       const typename OpT::Properties &properties,                              \
       ::llvm::ArrayRef<::mlir::NamedAttribute> discardableAttributes = {}) {   \
@@ -401,7 +407,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   template <typename OpT = Class>                                              \
     requires ::mlir::op_creation::InfersResultTypes<OpT> &&                    \
              ::mlir::op_creation::WithoutRegions<OpT>                          \
-  OpT tryMake##Class(::mlir::OpBuilder &builder, ::mlir::Location location,    \
+  OpT tryMake##Name(::mlir::OpBuilder &builder, ::mlir::Location location,    \
                      ::mlir::ValueRange operands,                              \
                      ::llvm::ArrayRef<::mlir::NamedAttribute> attributes =     \
                          {}) {                                                 \
@@ -411,7 +417,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   template <typename OpT = Class>                                              \
     requires ::mlir::op_creation::InfersResultTypes<OpT> &&                    \
              ::mlir::op_creation::WithoutRegions<OpT>                          \
-  OpT tryMake##Class(::mlir::ImplicitLocOpBuilder &builder,                    \
+  OpT tryMake##Name(::mlir::ImplicitLocOpBuilder &builder,                    \
                      ::mlir::ValueRange operands,                              \
                      ::llvm::ArrayRef<::mlir::NamedAttribute> attributes =     \
                          {}) {                                                 \
@@ -421,7 +427,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   template <typename OpT = Class>                                              \
     requires ::mlir::op_creation::InfersResultTypes<OpT> &&                    \
              ::mlir::op_creation::WithoutRegions<OpT>                          \
-  OpT tryMake##Class(                                                          \
+  OpT tryMake##Name(                                                          \
       ::mlir::OpBuilder &builder, ::mlir::Location location,                   \
       ::mlir::ValueRange operands, const typename OpT::Properties &properties, \
       ::llvm::ArrayRef<::mlir::NamedAttribute> discardableAttributes = {}) {   \
@@ -431,7 +437,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   template <typename OpT = Class>                                              \
     requires ::mlir::op_creation::InfersResultTypes<OpT> &&                    \
              ::mlir::op_creation::WithoutRegions<OpT>                          \
-  OpT tryMake##Class(                                                          \
+  OpT tryMake##Name(                                                          \
       ::mlir::ImplicitLocOpBuilder &builder, ::mlir::ValueRange operands,      \
       const typename OpT::Properties &properties,                              \
       ::llvm::ArrayRef<::mlir::NamedAttribute> discardableAttributes = {}) {   \
@@ -441,7 +447,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   }                                                                            \
   template <typename OpT = Class>                                              \
     requires ::mlir::op_creation::WithoutRegions<OpT>                          \
-  OpT tryMake##Class##WithTypes(                                               \
+  OpT tryMake##Name##WithTypes(                                               \
       ::mlir::OpBuilder &builder, ::mlir::Location location,                   \
       ::mlir::TypeRange resultTypes, ::mlir::ValueRange operands,              \
       ::llvm::ArrayRef<::mlir::NamedAttribute> attributes = {}) {              \
@@ -450,7 +456,7 @@ OpT tryCreateWithTypes(OpBuilder &builder, Location location,
   }                                                                            \
   template <typename OpT = Class>                                              \
     requires ::mlir::op_creation::WithoutRegions<OpT>                          \
-  OpT tryMake##Class##WithTypes(                                               \
+  OpT tryMake##Name##WithTypes(                                               \
       ::mlir::ImplicitLocOpBuilder &builder, ::mlir::TypeRange resultTypes,    \
       ::mlir::ValueRange operands,                                             \
       ::llvm::ArrayRef<::mlir::NamedAttribute> attributes = {}) {              \

@@ -7,6 +7,7 @@
 #include "compiler/dialects/debuginfo/DebugInfoDialect.h"
 #include "compiler/dialects/param/ParamDialect.h"
 #include "compiler/dialects/tarsel/TarselRegistration.h"
+#include "compiler/dialects/tarselx/TarselXDialect.h"
 #include "compiler/dialects/udml/UdmlDialect.h"
 #include "compiler/dialects/udml/UdmlPasses.h"
 #include "compiler/dialects/zulk/ZulkRegistration.h"
@@ -17,6 +18,7 @@ void mlir::tarsel::registerTarselDialects(DialectRegistry &registry) {
   registry.insert<param::ParamDialect, udml::UDMLDialect>();
   udml::registerUdmlExtensions(registry);
   registerTarselModelDialect(registry);
+  QUIB::Compiler::TarselX::registerTarselXDialect(registry);
   QUIB::Compiler::Exec::registerExecDialect(registry);
   registry.insert<QUIB::DebugInfo::DebugInfoDialect>();
   zulk::registerZulkDialect(registry);

@@ -129,6 +129,19 @@ def Tarsel_KeywordPrintableAttr : AttrInterface<"KeywordPrintableAttr"> {
   ];
 }
 
+def Tarsel_StorageBackingAttrInterface : AttrInterface<"StorageBackingAttrInterface"> {
+  let cppNamespace = "::mlir::tarsel";
+  let description = [{
+    A tensor encoding that chooses the kind of memory the tensor's
+    allocation lives in (declared here, implemented by dialects that extend
+    the model dialect's storage).
+  }];
+  let methods = [
+    InterfaceMethod<"Whether the allocation lives in a GPU buffer.",
+      "bool", "isGLYBufferBacked">,
+  ];
+}
+
 def Tarsel_HashableAttrInterface : AttrInterface<"HashableAttrInterface"> {
   let cppNamespace = "::mlir::tarsel";
   let description = [{

@@ -84,7 +84,13 @@ bool mlir::tarsel::verifySparseTensorEncoding(Type type, Operation *op) {
   return false;
 }
 
-bool mlir::tarsel::isGLYBufferBackedTensor(Type) { return false; }
+bool mlir::tarsel::isGLYBufferBackedTensor(Type type) {
+  auto tensor = dyn_cast_or_null<RankedTensorType>(type);
+  if (!tensor)
+    return false;
+  auto backing = dyn_cast_or_null<StorageBackingAttrInterface>(tensor.getEncoding());
+  return backing && backing.isGLYBufferBacked();
+}
 
 AffineMapAttr mlir::tarsel::getAffineMapEncoding(Type type) {
   auto tensor = dyn_cast<RankedTensorType>(type);

@@ -73,8 +73,8 @@ bool verifySparseTensorEncoding(Type type, Operation *op);
 bool isSparseBitmaskTensor(Type type, Operation *op);
 
 /// True when `type` is a ranked tensor whose encoding asks for GPU-buffer
-/// backing through the hardware-constraint dialect. That dialect does not
-/// exist yet, so no tensor carries such an encoding and the answer is false.
+/// backing (a `StorageBackingAttrInterface` encoding that says so, as the
+/// hardware-constraint dialect's `hw_constraints` with `GLYBuffer` backing).
 bool isGLYBufferBackedTensor(Type type);
 
 /// The encoding of a ranked tensor type when it is an affine-map attribute;

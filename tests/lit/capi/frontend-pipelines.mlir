@@ -1,11 +1,25 @@
 // The pass sequences of the frontend, shape, rewrite, pre-compilation,
 // segmenter and memory-optimization pipelines.
 
-// No frontend extension is registered for TorchImport: the message, then the
-// rest of the pipeline as usual.
+// The TorchImport extension adds its passes first, then the rest of the
+// pipeline follows.
 // RUN: not tarsel-opt %s --pass-pipeline='builtin.module(legalize-to-vell{enable-debuginfo=true enumerated-shapes=main:(3x3;4x3),f(*) import-search-paths=a,b})' --dump-pass-pipeline 2>&1 | FileCheck %s --check-prefix=LEGAL
-// LEGAL:      No frontend extension found for dialect 'TorchImport'
+// LEGAL-NOT:  No frontend extension found
 // LEGAL:      builtin.module(
+// LEGAL-NEXT:   unflatten-torch-modules,
+// LEGAL-NEXT:   outline-composite-ops,
+// LEGAL-NEXT:   constant-propagation,
+// LEGAL-NEXT:   canonicalize{{.*}},
+// LEGAL-NEXT:   cse,
+// LEGAL-NEXT:   symbol-dce,
+// LEGAL-NEXT:   mark-mutable-constants,
+// LEGAL-NEXT:   segment-delegated-graphs,
+// LEGAL-NEXT:   inline{{.*}},
+// LEGAL-NEXT:   convert-torchimport-to-vell,
+// LEGAL-NEXT:   canonicalize{{.*}},
+// LEGAL-NEXT:   cse,
+// LEGAL-NEXT:   symbol-dce,
+// LEGAL-NEXT:   remove-symbolic-types,
 // LEGAL-NEXT:   canonicalize{{.*}},
 // LEGAL-NEXT:   cse,
 // LEGAL-NEXT:   symbol-dce,
@@ -42,6 +56,18 @@
 // LEGAL-NEXT:   add-unique-id{replace-existing=false tag=tarsel},
 // LEGAL-NEXT:   resolve-output-maps{source-level=torch}
 // LEGAL-NEXT: )
+
+// Buffers promoted to mutable state: the signature update comes before the
+// inliner.
+// RUN: not tarsel-opt %s --pass-pipeline='builtin.module(legalize-to-vell{promote-buffers-to-mutable=true})' --dump-pass-pipeline 2>&1 | FileCheck %s --check-prefix=PROMOTE
+// PROMOTE:      segment-delegated-graphs,
+// PROMOTE-NEXT: update-signature-to-handles{{.*}},
+// PROMOTE-NEXT: inline{{.*}},
+// PROMOTE-NEXT: convert-torchimport-to-vell,
+
+// Running it stops at the first Torch import pass, which is not built yet.
+// RUN: not tarsel-opt %s --pass-pipeline='builtin.module(legalize-to-vell)' 2>&1 | FileCheck %s --check-prefix=UNBUILT
+// UNBUILT: pass 'unflatten-torch-modules' is not available: it has not been built yet
 
 // Without debug info and with another source dialect.
 // RUN: not tarsel-opt %s --pass-pipeline='builtin.module(legalize-to-vell{source-dialect=Other})' --dump-pass-pipeline 2>&1 | FileCheck %s --check-prefix=PLAIN

@@ -2,9 +2,11 @@
 #include "FrontendExtension.h"
 
 #include "CompilerCAPITestSupport.h"
+#include "CompilerContext.h"
 #include "PipelineOptions.h"
 
 #include "mlir/Dialect/Math/IR/Math.h"
+#include "mlir/Parser/Parser.h"
 #include "mlir/Pass/PassRegistry.h"
 #include "mlir/Transforms/Passes.h"
 
@@ -44,7 +46,7 @@ std::vector<std::string> names() {
 // name it registers ("Test*") and checks positions relative to them.
 TEST(FrontendExtensionTest, RegistrationLookupAndReplacement) {
   EXPECT_EQ(lookupFrontendExtension("TestA"), nullptr);
-  EXPECT_FALSE(hasFrontendExtension("TorchImport"));
+  EXPECT_FALSE(hasFrontendExtension("TestNeverRegistered"));
 
   bool firstDestroyed = false;
   registerFrontendExtension(std::make_unique<NamedExtension>("TestA", "first", &firstDestroyed));
@@ -137,6 +139,41 @@ TEST(FrontendExtensionTest, AMissingExtensionIsReportedAndTheRestBuilt) {
   EXPECT_EQ(pipeline.rfind("builtin.module(canonicalize", 0), 0u) << pipeline;
   EXPECT_NE(pipeline.find("resolve-output-maps{source-level=torch})"), std::string::npos)
       << pipeline;
+}
+
+} // namespace
+
+namespace {
+
+TEST(FrontendExtensionTest, TheTorchImportExtensionIsBuiltIn) {
+  (void)capitest::table();
+  const FrontendExtension *torch = lookupFrontendExtension("TorchImport");
+  ASSERT_NE(torch, nullptr);
+  EXPECT_EQ(torch->getName(), "TorchImport");
+  EXPECT_EQ(torch->getDescription(), "PyTorch frontend extension (TorchImport dialect)");
+  EXPECT_EQ(lookupFrontendExtension("torchimport"), nullptr);
+
+  // Contexts of the compiler know the dialect; `matches` looks for any of
+  // its ops, nested ones included.
+  mlir::DialectRegistry registry;
+  buildCompilerDialectRegistry(registry);
+  mlir::MLIRContext context(registry);
+  struct Case {
+    const char *text;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"func.func @f() { return }", false},
+      {"func.func @f(%x: f32) { \"TorchImport.wrap\"() ({ TorchImport._yield %x : (f32) -> () }) "
+       ": () -> () \n return }",
+       true},
+      {"func.func @f(%x: f32) { %y = \"TorchImport.ceil\"(%x) : (f32) -> f32 \n return }", true},
+  };
+  for (const Case &c : cases) {
+    auto module = mlir::parseSourceString<mlir::ModuleOp>(c.text, &context);
+    ASSERT_TRUE(module) << c.text;
+    EXPECT_EQ(torch->matches(*module), c.matches) << c.text;
+  }
 }
 
 } // namespace
