@@ -7,6 +7,7 @@
 #include "TarselRuntime/Kernels/Compare/ComparisonKernel.h"
 #include "TarselRuntime/Kernels/Compare/NotKernel.h"
 #include "TarselRuntime/Kernels/Compare/WhereKernel.h"
+#include "TarselRuntime/Kernels/Reduce/ReduceKernel.h"
 #include "TarselRuntime/Kernels/Shape/ExpandShrinkDimsKernels.h"
 #include "TarselRuntime/Kernels/Shape/FillKernel.h"
 #include "TarselRuntime/Kernels/Shape/ReshapeKernel.h"
@@ -36,8 +37,8 @@ constexpr std::array<BuiltinKernelResolver, 4> fastList{
 
 // Asked in both modes, after the fast list in fast mode.
 constexpr std::array<BuiltinKernelResolver, 61> referenceList{
-    pendingFamily<0>,                 // 0 tarsel.all
-    pendingFamily<1>,                 // 1 tarsel.any
+    Reduce::resolveAllKernel,         // 0 tarsel.all
+    Reduce::resolveAnyKernel,         // 1 tarsel.any
     pendingFamily<2>,                 // 2 tarsel.argmax
     unresolvableKernelEntry,          // 3 nothing
     pendingFamily<4>,                 // 4 tarsel.blockwise_shift_scale
@@ -74,11 +75,11 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<34>,                // 34 tarsel.pad
     pendingFamily<35>,                // 35 tarsel.max_pool_2d, max_pool_3d, sum_pool_2d, sum_pool_3d
     pendingFamily<36>,                // 36 tarsel.range
-    pendingFamily<37>,                // 37 tarsel.reduce_max and its decomposable form
-    pendingFamily<38>,                // 38 tarsel.reduce_mean and its decomposable form
-    pendingFamily<39>,                // 39 tarsel.reduce_min and its decomposable form
-    pendingFamily<40>,                // 40 tarsel.reduce_product and its decomposable form
-    pendingFamily<41>,                // 41 tarsel.reduce_sum and its decomposable form
+    Reduce::resolveReduceMaxKernel,   // 37 tarsel.reduce_max and its decomposable form
+    Reduce::resolveReduceMeanKernel,  // 38 tarsel.reduce_mean and its decomposable form
+    Reduce::resolveReduceMinKernel,   // 39 tarsel.reduce_min and its decomposable form
+    Reduce::resolveReduceProductKernel, // 40 tarsel.reduce_product and its decomposable form
+    Reduce::resolveReduceSumKernel,   // 41 tarsel.reduce_sum and its decomposable form
     Shape::resolveReshapeKernel,      // 42 tarsel.reshape
     pendingFamily<43>,                // 43 tarsel.reverse
     pendingFamily<44>,                // 44 tarsel.scan

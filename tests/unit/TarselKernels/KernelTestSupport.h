@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -383,6 +384,40 @@ inline void expectRefusals(const ProgramPointer &program, std::string_view kerne
         << c.what;
     EXPECT_FALSE(bank.back()) << c.what << ": the output was written";
   }
+}
+
+} // namespace KernelTests
+
+namespace KernelTests {
+
+/// Test-owned blocks that arrays are made over; they live as long as the
+/// store.
+class ArrayStore {
+public:
+  /// An array of `type` and `shape` over the bytes of `values`, laid out as
+  /// given from `byteOffset` on (dense unless `strides` say otherwise).
+  template <class T>
+  TarselRuntime::SharedNDArray array(ScalarType type, std::vector<int64_t> shape, const std::vector<T> &values,
+                                     std::vector<int64_t> strides = {}, int64_t byteOffset = 0) {
+    std::vector<std::byte> &block = blocks_.emplace_back(std::size_t(byteOffset) + values.size() * sizeof(T));
+    if (!values.empty())
+      std::memcpy(block.data() + byteOffset, values.data(), values.size() * sizeof(T));
+    return arrayOver(block, type, std::move(shape), std::move(strides), byteOffset);
+  }
+  /// A dense array of `byteCount` bytes all set to `fill`.
+  TarselRuntime::SharedNDArray filled(ScalarType type, std::vector<int64_t> shape, std::size_t byteCount,
+                                      std::byte fill = std::byte{0xAB}) {
+    std::vector<std::byte> &block = blocks_.emplace_back(byteCount, fill);
+    return arrayOver(block, type, std::move(shape));
+  }
+
+private:
+  std::deque<std::vector<std::byte>> blocks_;
+};
+
+/// The first `count` values of type T from an array's first byte on.
+template <class T> std::vector<T> valuesOf(const TarselRuntime::SharedNDArray &array, std::size_t count) {
+  return valuesIn<T>(bytesAt(array, count * sizeof(T)));
 }
 
 } // namespace KernelTests
