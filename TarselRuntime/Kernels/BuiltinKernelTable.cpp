@@ -7,6 +7,10 @@
 #include "TarselRuntime/Kernels/Compare/ComparisonKernel.h"
 #include "TarselRuntime/Kernels/Compare/NotKernel.h"
 #include "TarselRuntime/Kernels/Compare/WhereKernel.h"
+#include "TarselRuntime/Kernels/Layout/BroadcastKernels.h"
+#include "TarselRuntime/Kernels/Layout/ConcatKernel.h"
+#include "TarselRuntime/Kernels/Layout/SliceKernel.h"
+#include "TarselRuntime/Kernels/Layout/TransposeKernel.h"
 #include "TarselRuntime/Kernels/Reduce/ReduceKernel.h"
 #include "TarselRuntime/Kernels/Shape/ExpandShrinkDimsKernels.h"
 #include "TarselRuntime/Kernels/Shape/FillKernel.h"
@@ -42,11 +46,11 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<2>,                 // 2 tarsel.argmax
     unresolvableKernelEntry,          // 3 nothing
     pendingFamily<4>,                 // 4 tarsel.blockwise_shift_scale
-    pendingFamily<5>,                 // 5 tarsel.broadcast_shapes, broadcast_to, broadcast_in_dims
+    Layout::resolveBroadcastKernels,  // 5 tarsel.broadcast_shapes, broadcast_to, broadcast_in_dims
     pendingFamily<6>,                 // 6 tarsel.build_sparse_with_bitmask
     Cast::resolveCastKernelReference, // 7 tarsel.cast
     pendingFamily<8>,                 // 8 tarsel.real_part, imaginary_part, create_complex
-    pendingFamily<9>,                 // 9 tarsel.concat
+    Layout::resolveConcatKernel,      // 9 tarsel.concat
     pendingFamily<10>,                // 10 tarsel.conv2d (reference variant)
     pendingFamily<11>,                // 11 tarsel.conv3d (reference variant)
     pendingFamily<12>,                // 12 tarsel.conv_transpose2d
@@ -85,7 +89,7 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<44>,                // 44 tarsel.scan
     pendingFamily<45>,                // 45 tarsel.scatter_along_axis
     Shape::resolveShrinkDimsKernel,   // 46 tarsel.shrink_dims
-    pendingFamily<47>,                // 47 tarsel.slice
+    Layout::resolveSliceKernel,       // 47 tarsel.slice
     pendingFamily<48>,                // 48 tarsel.slice_update
     pendingFamily<49>,                // 49 tarsel.softmax
     pendingFamily<50>,                // 50 tarsel.sort, argsort
@@ -97,7 +101,7 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     Sparse::resolveSparseWithBitmaskToDenseKernel, // 56 tarsel.sparse_with_bitmask_to_dense
     Sparse::resolveSparseWithBitmaskKernel,        // 57 SparseWithBitmask.alloc, get_type
     Arrays::resolveImageOutputKernel,   // 58 tarsel.tensor_to_image, Image.alloc
-    pendingFamily<59>,                // 59 tarsel.transpose
+    Layout::resolveTransposeKernel,   // 59 tarsel.transpose
     Compare::resolveWhereKernel,      // 60 tarsel.where
 };
 

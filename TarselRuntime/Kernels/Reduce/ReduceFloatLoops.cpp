@@ -205,7 +205,7 @@ void stridedWalk(const Rule &rule, const NDArrayUnownedView &input, std::span<co
   const std::vector<int64_t> outputStrides = reducedOutputStrides(input.shape(), axes);
   std::unique_ptr<State[]> acc(new State[std::size_t(outputCount)]);
   std::fill_n(acc.get(), outputCount, rule.init());
-  forEachReducedPosition(input.shape(), input.strides(), outputStrides,
+  forEachPositionPair(input.shape(), input.strides(), outputStrides,
                          [&](int64_t a, int64_t c) { acc[c] = rule.step(acc[c], in[a]); });
   for (int64_t k = 0; k < outputCount; ++k)
     out[k] = rule.finish(acc[k]);

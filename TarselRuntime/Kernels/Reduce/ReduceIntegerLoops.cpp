@@ -45,7 +45,7 @@ void reduceWith(ReductionKind kind, const NDArrayUnownedView &input, std::span<c
   const std::vector<int64_t> outputStrides = reducedOutputStrides(input.shape(), axes);
   const int64_t outputCount = reducedElementCount(input.shape(), axes);
   std::vector<T> acc(std::size_t(outputCount), identityOf<T>(kind));
-  forEachReducedPosition(input.shape(), input.strides(), outputStrides, [&](int64_t a, int64_t c) {
+  forEachPositionPair(input.shape(), input.strides(), outputStrides, [&](int64_t a, int64_t c) {
     T x;
     std::memcpy(&x, in + a * int64_t(sizeof(T)), sizeof(T));
     acc[std::size_t(c)] = combine(kind, acc[std::size_t(c)], x);

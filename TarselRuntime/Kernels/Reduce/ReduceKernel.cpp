@@ -74,17 +74,6 @@ constexpr std::array<OpNameEntry, 2> productEntries{
 constexpr std::array<OpNameEntry, 1> anyEntries{entry<ReductionKind::any>("tarsel.any")};
 constexpr std::array<OpNameEntry, 1> allEntries{entry<ReductionKind::all>("tarsel.all")};
 
-/// The input with every interleave factor 1: the input itself, or a dense
-/// copy of its elements.
-NDArrayUnownedView plainInput(const NDArrayRawView &input, std::optional<DenseRun> &copy) {
-  if (input._view().hasTrivialInterleave())
-    return input._view();
-  copy.emplace(DenseRun::of(input));
-  return NDArrayUnownedView::unchecked(copy->view()._view().storage(), input.scalarType(),
-                                       DimensionArray(input.shape()), denseStrides(input.shape()),
-                                       DimensionArray::repeating(1, input.shape().size()));
-}
-
 } // namespace
 
 void reduceValue(std::string_view kernelName, ReductionKind kind, const Kernel::Inputs &inputs,
@@ -109,7 +98,7 @@ void reduceValue(std::string_view kernelName, ReductionKind kind, const Kernel::
     requireOutput(kernelName, output, input.scalarType(), reducedShape(input.shape(), axes));
 
     std::optional<DenseRun> inputCopy;
-    const NDArrayUnownedView source = plainInput(input, inputCopy);
+    const NDArrayUnownedView source = withTrivialInterleave(input, inputCopy);
     // The loops write a dense, aligned run: the output's own elements when
     // it is one and shares no byte with the input, else a scratch run whose
     // elements are then copied into the output's layout.

@@ -19,6 +19,7 @@
 // products.
 
 #include "TarselRuntime/Arrays/NDArrayUnownedView.h"
+#include "TarselRuntime/Kernels/PositionWalk.h"
 #include "TarselRuntime/Kernels/Reduce/ReductionAxes.h"
 
 #include <cstddef>
@@ -42,41 +43,5 @@ void reduceFloatingPoint(ReductionKind kind, const NDArrayUnownedView &input, st
 /// Every output element starts at the kind's identity.
 void reduceIntegers(ReductionKind kind, const NDArrayUnownedView &input, std::span<const int64_t> axes,
                     std::byte *output);
-
-/// Calls body(inputOffset, outputOffset) for every position of `shape` in
-/// row-major order, with offsets Σ index × stride of each stride list.
-template <class Body>
-void forEachReducedPosition(std::span<const int64_t> shape, std::span<const int64_t> inputStrides,
-                            std::span<const int64_t> outputStrides, Body &&body) {
-  for (int64_t extent : shape)
-    if (extent == 0)
-      return;
-  const std::size_t rank = shape.size();
-  if (rank == 0) {
-    body(int64_t(0), int64_t(0));
-    return;
-  }
-  std::vector<int64_t> index(rank, 0);
-  const int64_t n = shape[rank - 1], si = inputStrides[rank - 1], so = outputStrides[rank - 1];
-  int64_t a = 0, c = 0;
-  while (true) {
-    for (int64_t j = 0, x = a, y = c; j < n; ++j, x += si, y += so)
-      body(x, y);
-    std::size_t d = rank - 1;
-    while (true) {
-      if (d == 0)
-        return;
-      --d;
-      if (++index[d] < shape[d]) {
-        a += inputStrides[d];
-        c += outputStrides[d];
-        break;
-      }
-      a -= (shape[d] - 1) * inputStrides[d];
-      c -= (shape[d] - 1) * outputStrides[d];
-      index[d] = 0;
-    }
-  }
-}
 
 } // namespace TarselRuntime::Reduce
