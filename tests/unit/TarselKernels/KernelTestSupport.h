@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -414,6 +415,35 @@ public:
 private:
   std::deque<std::vector<std::byte>> blocks_;
 };
+
+/// An op name and the one reference-list position that claims it.
+struct NamedPosition {
+  const char *name;
+  std::size_t position;
+};
+
+/// Expects the value symbol "_MV<name>" of each row to be claimed, in
+/// either mode, by no fast-list resolver and by exactly its reference-list
+/// position, and to resolve through the whole table.
+inline void expectReferencePositions(std::span<const NamedPosition> rows) {
+  KernelProgramBuilder builder;
+  std::vector<uint32_t> symbols;
+  for (const NamedPosition &row : rows)
+    symbols.push_back(builder.symbol(std::string("_MV") + row.name, {}, {}));
+  const ProgramPointer program = builder.build();
+  const auto fast = TarselRuntime::fastKernelResolvers();
+  const auto reference = TarselRuntime::builtinKernelResolvers();
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (Mode mode : {Mode::fast, Mode::reference}) {
+      const auto context = resolutionContext(program, symbols[r], mode);
+      for (std::size_t i = 0; i < fast.size(); ++i)
+        EXPECT_FALSE(fast[i](context)) << rows[r].name << " at fast position " << i;
+      for (std::size_t i = 0; i < reference.size(); ++i)
+        EXPECT_EQ(reference[i](context).has_value(), i == rows[r].position)
+            << rows[r].name << " at reference position " << i;
+      EXPECT_TRUE(TarselRuntime::resolveBuiltinKernel(context)) << rows[r].name;
+    }
+}
 
 /// The first `count` values of type T from an array's first byte on.
 template <class T> std::vector<T> valuesOf(const TarselRuntime::SharedNDArray &array, std::size_t count) {

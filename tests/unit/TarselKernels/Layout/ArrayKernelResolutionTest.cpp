@@ -12,10 +12,7 @@ using namespace KernelTests;
 using TarselRuntime::CallableKind;
 
 TEST(ArrayKernelResolutionTest, EachNameHoldsItsReferencePositionOnly) {
-  const struct {
-    const char *name;
-    std::size_t position;
-  } rows[] = {
+  const NamedPosition rows[] = {
       {"tarsel.all", 0},
       {"tarsel.any", 1},
       {"tarsel.broadcast_in_dims", 5},
@@ -35,22 +32,7 @@ TEST(ArrayKernelResolutionTest, EachNameHoldsItsReferencePositionOnly) {
       {"tarsel.slice", 47},
       {"tarsel.transpose", 59},
   };
-  KernelProgramBuilder builder;
-  std::vector<uint32_t> symbols;
-  for (const auto &row : rows)
-    symbols.push_back(builder.symbol(std::string("_MV") + row.name, {}, {}));
-  const ProgramPointer program = builder.build();
-  const auto fast = TarselRuntime::fastKernelResolvers();
-  const auto reference = TarselRuntime::builtinKernelResolvers();
-  for (std::size_t r = 0; r < std::size(rows); ++r)
-    for (Mode mode : {Mode::fast, Mode::reference}) {
-      const auto context = resolutionContext(program, symbols[r], mode);
-      for (std::size_t i = 0; i < fast.size(); ++i)
-        EXPECT_FALSE(fast[i](context)) << rows[r].name << " at fast position " << i;
-      for (std::size_t i = 0; i < reference.size(); ++i)
-        EXPECT_EQ(reference[i](context).has_value(), i == rows[r].position)
-            << rows[r].name << " at reference position " << i;
-    }
+  expectReferencePositions(rows);
 }
 
 TEST(ArrayKernelResolutionTest, TheSymbolKindChoosesTheEntryAndNamesMatchExactly) {
