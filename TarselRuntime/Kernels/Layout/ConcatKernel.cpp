@@ -126,16 +126,23 @@ void inferConcatValue(Kernel::Inputs inputs, Kernel::Outputs outputs, const Kern
     Kernel::validateOutputCount(concatKernelName, 1, outputs.count());
     const NDArrayMutableRawView output = outputs.mutableRawTensorView(0);
     const int64_t axis = readAxis(inputs);
+    std::vector<NDArrayRawView> arrays;
+    for (int64_t i = 1; i < inputs.count(); ++i)
+      arrays.push_back(inputs.rawTensorView(i));
+    concatArrays(axis, arrays, output);
+  });
+}
+
+void concatArrays(int64_t axis, std::span<const NDArrayRawView> arrays, const NDArrayMutableRawView &output) {
+  asKernelError(concatKernelName, [&] {
     const ScalarType type = output.scalarType();
     if (!isJoinable(type))
       fail("Unsupported scalar type " + std::string(TarselNumerics::name(type)) + ".");
-    std::vector<NDArrayRawView> arrays;
     std::vector<std::vector<int64_t>> shapes;
-    for (int64_t i = 1; i < inputs.count(); ++i) {
-      arrays.push_back(inputs.rawTensorView(i));
-      if (arrays.back().scalarType() != type)
-        fail(scalarTypeMismatchMessage("input", i, type, arrays.back().scalarType()));
-      shapes.emplace_back(arrays.back().shape().begin(), arrays.back().shape().end());
+    for (std::size_t i = 0; i < arrays.size(); ++i) {
+      if (arrays[i].scalarType() != type)
+        fail(scalarTypeMismatchMessage("input", int64_t(i) + 1, type, arrays[i].scalarType()));
+      shapes.emplace_back(arrays[i].shape().begin(), arrays[i].shape().end());
     }
     const std::vector<int64_t> shape = concatOutputShape(axis, shapes);
     requireOutput(concatKernelName, output, type, shape);

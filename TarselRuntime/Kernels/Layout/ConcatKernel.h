@@ -18,6 +18,7 @@
 // dimension. ..."), "Unsupported scalar type <type>." (value phase) and
 // an output of another shape or scalar type than the joined arrays'.
 
+#include "TarselRuntime/Arrays/NDArrayRawView.h"
 #include "TarselRuntime/Kernel/Callable.h"
 #include "TarselRuntime/Kernel/KernelContexts.h"
 #include "TarselRuntime/Kernel/KernelOperands.h"
@@ -35,6 +36,12 @@ std::optional<Callable> resolveConcatKernel(const Kernel::ResolutionContext &con
 
 void inferConcatType(Kernel::InputTypes inputs, Kernel::OutputTypes outputs, const Kernel::ExecutionContext &context);
 void inferConcatValue(Kernel::Inputs inputs, Kernel::Outputs outputs, const Kernel::ExecutionContext &context);
+
+/// The value phase after the axis is read: refuses an unsupported output
+/// type, arrays of another type (named as inputs 1 …), shapes that do not
+/// join and an output of another shape, then copies every array into its
+/// slot.
+void concatArrays(int64_t axis, std::span<const NDArrayRawView> arrays, const NDArrayMutableRawView &output);
 
 /// The shape of joining arrays of `shapes` (at least one; −1 for a dynamic
 /// extent) along `axis`, or a KernelError. A single array gives its own

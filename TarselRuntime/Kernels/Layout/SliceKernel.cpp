@@ -139,8 +139,15 @@ void inferSliceValue(Kernel::Inputs inputs, Kernel::Outputs outputs, const Kerne
     const NDArrayMutableRawView output = outputs.mutableRawTensorView(0);
     const SliceLists lists =
         readSliceLists(inputs.rawTensorView(1), inputs.rawTensorView(2), inputs.rawTensorView(3), input.rank());
-    const auto [starts, ends] = normalizeSliceBounds(input.shape(), lists.starts, lists.ends, lists.strides);
-    const std::vector<int64_t> shape = slicedShape(input.shape(), starts, ends, lists.strides);
+    sliceArray(input, lists.starts, lists.ends, lists.strides, output);
+  });
+}
+
+void sliceArray(const NDArrayRawView &input, std::span<const int64_t> startList, std::span<const int64_t> endList,
+                std::span<const int64_t> stepList, const NDArrayMutableRawView &output) {
+  asKernelError(sliceKernelName, [&] {
+    const auto [starts, ends] = normalizeSliceBounds(input.shape(), startList, endList, stepList);
+    const std::vector<int64_t> shape = slicedShape(input.shape(), starts, ends, stepList);
     requireOutput(sliceKernelName, output, input.scalarType(), shape);
     if (output.scalarCount() == 0)
       return;
@@ -156,7 +163,7 @@ void inferSliceValue(Kernel::Inputs inputs, Kernel::Outputs outputs, const Kerne
     std::vector<int64_t> strides;
     for (std::size_t i = 0; i < shape.size(); ++i) {
       first += starts[i] * source.strides()[i];
-      strides.push_back(lists.strides[i] * source.strides()[i]);
+      strides.push_back(stepList[i] * source.strides()[i]);
     }
     NDArrayUnownedStorage storage = source.storage();
     const int64_t width = TarselNumerics::bitCount(source.scalarType()) / 8;

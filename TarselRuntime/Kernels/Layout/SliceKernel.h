@@ -17,6 +17,7 @@
 // in the value phase an output of another shape or scalar type than the
 // slice's.
 
+#include "TarselRuntime/Arrays/NDArrayRawView.h"
 #include "TarselRuntime/Kernel/Callable.h"
 #include "TarselRuntime/Kernel/KernelContexts.h"
 #include "TarselRuntime/Kernel/KernelOperands.h"
@@ -35,6 +36,12 @@ std::optional<Callable> resolveSliceKernel(const Kernel::ResolutionContext &cont
 
 void inferSliceType(Kernel::InputTypes inputs, Kernel::OutputTypes outputs, const Kernel::ExecutionContext &context);
 void inferSliceValue(Kernel::Inputs inputs, Kernel::Outputs outputs, const Kernel::ExecutionContext &context);
+
+/// The value phase after the index lists are read (at least one entry per
+/// dimension, no zero stride): normalises the bounds, refuses an output of
+/// another shape or scalar type, then copies the slice.
+void sliceArray(const NDArrayRawView &input, std::span<const int64_t> starts, std::span<const int64_t> ends,
+                std::span<const int64_t> strides, const NDArrayMutableRawView &output);
 
 /// The in-range (starts, ends) of each dimension of `shape` (-1: unknown
 /// extent, giving -1 and -1): a negative start or end counts from the end

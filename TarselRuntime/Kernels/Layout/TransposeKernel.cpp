@@ -82,9 +82,14 @@ void transposeValueInference(Kernel::Inputs inputs, Kernel::Outputs outputs, con
     const NDArrayRawView input = inputs.rawTensorView(0);
     const NDArrayRawView permutation = inputs.rawTensorView(1);
     const NDArrayMutableRawView output = outputs.mutableRawTensorView(0);
+    transposeArray(input, permutationEntries(permutation, input.rank()), output);
+  });
+}
+
+void transposeArray(const NDArrayRawView &input, std::span<const int64_t> p, const NDArrayMutableRawView &output) {
+  asKernelError(transposeKernelName, [&] {
     const int64_t rank = input.rank();
-    const std::vector<int64_t> p = permutationEntries(permutation, rank);
-    std::vector<int64_t> sorted = p, identity(std::size_t(rank), 0);
+    std::vector<int64_t> sorted(p.begin(), p.end()), identity(std::size_t(rank), 0);
     std::ranges::sort(sorted);
     std::iota(identity.begin(), identity.end(), int64_t(0));
     if (sorted != identity)

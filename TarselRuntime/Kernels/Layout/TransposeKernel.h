@@ -17,11 +17,13 @@
 // refuses only entries outside the rank; the value phase also repeats),
 // and an output of another shape or scalar type than the transposition's.
 
+#include "TarselRuntime/Arrays/NDArrayRawView.h"
 #include "TarselRuntime/Kernel/Callable.h"
 #include "TarselRuntime/Kernel/KernelContexts.h"
 #include "TarselRuntime/Kernel/KernelOperands.h"
 
 #include <optional>
+#include <span>
 
 namespace TarselRuntime::Layout {
 
@@ -32,5 +34,11 @@ std::optional<Callable> resolveTransposeKernel(const Kernel::ResolutionContext &
 void transposeTypeInference(Kernel::InputTypes inputs, Kernel::OutputTypes outputs,
                             const Kernel::ExecutionContext &context);
 void transposeValueInference(Kernel::Inputs inputs, Kernel::Outputs outputs, const Kernel::ExecutionContext &context);
+
+/// The value phase after the permutation is read (negative entries
+/// normalised): refuses what is not a permutation of 0 … r − 1 and an
+/// output of another shape or scalar type, then transposes.
+void transposeArray(const NDArrayRawView &input, std::span<const int64_t> permutation,
+                    const NDArrayMutableRawView &output);
 
 } // namespace TarselRuntime::Layout

@@ -123,8 +123,11 @@ template <class T, bool isMax> struct WalkExtremumRule {
 
 /// Outputs handled side by side when each output's elements lie `inner`
 /// apart with inner large: one accumulator per output, the reduced rows
-/// streamed through them.
-constexpr int64_t kBlock = 256;
+/// streamed through them. A block spans up to a page of each row, so that
+/// the rows are read in long sequential runs.
+constexpr int64_t kBlock = 1024;
+/// The fixed width of the innermost loop, which the compiler vectorises.
+constexpr int64_t kLanes = 64;
 /// Outputs chained side by side when each output's elements are (nearly)
 /// adjacent: independent chains hide the latency of each step.
 constexpr int64_t kChains = 8;
@@ -132,18 +135,19 @@ constexpr int64_t kChains = 8;
 template <class T, class Rule>
 void reduceBlock(const Rule &rule, const T *base, T *out, int64_t reduced, int64_t inner, int64_t n) {
   using State = typename Rule::State;
-  State acc[kBlock];
-  for (int64_t j = 0; j < kBlock; ++j)
-    acc[j] = rule.init();
+  std::unique_ptr<State[]> acc(new State[std::size_t(n)]);
+  std::fill_n(acc.get(), n, rule.init());
+  const int64_t vectorised = n / kLanes * kLanes;
   for (int64_t k = 0; k < reduced; ++k) {
     const T *row = base + k * inner;
-    if (n == kBlock) {
-      for (int64_t j = 0; j < kBlock; ++j)
-        acc[j] = rule.step(acc[j], row[j]);
-    } else {
-      for (int64_t j = 0; j < n; ++j)
-        acc[j] = rule.step(acc[j], row[j]);
+    for (int64_t j0 = 0; j0 < vectorised; j0 += kLanes) {
+      State *lanes = acc.get() + j0;
+      const T *values = row + j0;
+      for (int64_t j = 0; j < kLanes; ++j)
+        lanes[j] = rule.step(lanes[j], values[j]);
     }
+    for (int64_t j = vectorised; j < n; ++j)
+      acc[j] = rule.step(acc[j], row[j]);
   }
   for (int64_t j = 0; j < n; ++j)
     out[j] = rule.finish(acc[j]);

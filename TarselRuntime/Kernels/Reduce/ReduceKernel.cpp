@@ -84,9 +84,14 @@ void reduceValue(std::string_view kernelName, ReductionKind kind, const Kernel::
     const NDArrayRawView input = inputs.rawTensorView(0);
     const NDArrayRawView axesParameter = inputs.rawTensorView(1);
     const NDArrayMutableRawView output = outputs.mutableRawTensorView(0);
-    const int64_t rank = input.rank();
-    const std::vector<int64_t> axes = reductionAxes(kernelName, axesParameter, rank);
-    validateReductionAxes(axes, rank, kernelName);
+    reduceArray(kernelName, kind, input, reductionAxes(kernelName, axesParameter, input.rank()), output);
+  });
+}
+
+void reduceArray(std::string_view kernelName, ReductionKind kind, const NDArrayRawView &input,
+                 std::span<const int64_t> axes, const NDArrayMutableRawView &output) {
+  asKernelError(kernelName, [&] {
+    validateReductionAxes(axes, input.rank(), kernelName);
     const ScalarType type = output.scalarType();
     if (!isSupported(kind, type)) {
       std::string message = "Unsupported scalar type for " + std::string(kernelName) + ": " +

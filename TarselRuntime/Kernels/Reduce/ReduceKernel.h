@@ -19,6 +19,7 @@
 #include "TarselRuntime/Kernels/Reduce/ReductionAxes.h"
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace TarselRuntime::Reduce {
@@ -34,5 +35,11 @@ std::optional<Callable> resolveAllKernel(const Kernel::ResolutionContext &contex
 /// The value phase of every reduction, reporting errors as `kernelName`.
 void reduceValue(std::string_view kernelName, ReductionKind kind, const Kernel::Inputs &inputs,
                  const Kernel::Outputs &outputs);
+
+/// The value phase after the operands are read: checks the axes (already
+/// normalised), the scalar type and the output, then reduces `input` into
+/// `output`.
+void reduceArray(std::string_view kernelName, ReductionKind kind, const NDArrayRawView &input,
+                 std::span<const int64_t> axes, const NDArrayMutableRawView &output);
 
 } // namespace TarselRuntime::Reduce

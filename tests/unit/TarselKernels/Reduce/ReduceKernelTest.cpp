@@ -68,6 +68,7 @@ TEST(ReduceKernelTest, SumsMatchTheReferenceOnBothLoopShapesAndAnyWorkerCount) {
       {{2, 3, 4}, {1}},     {{2, 3, 4}, {2, 1}}, {{2, 3, 4}, {0, 2}}, {{2, 3, 4}, {}},
       {{2, 3, 4}, {-1}},    {{64, 40}, {0}},     {{40, 64}, {1}},     {{5, 300}, {0}},
       {{3, 7, 2}, {0, 1}},  {{9}, {0}},          {{}, {}},            {{1000, 3}, {0}},
+      {{3, 2100}, {0}},     {{2, 3, 1100}, {0, 1}},
   };
   std::mt19937 random(7);
   std::uniform_real_distribution<float> value(-4.0f, 4.0f);
