@@ -87,6 +87,25 @@ TEST(TransposeKernelTest, ReadsStridedInputsAndPermutations) {
   EXPECT_EQ(valuesOf<int32_t>(identity, 6), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
 }
 
+TEST(TransposeKernelTest, InterleavedInputsGiveTheElementsTheyHold) {
+  // The transpose of an interleaved input equals that of its elements
+  // copied densely.
+  std::vector<std::byte> block = patternBytes(64);
+  const SharedNDArray interleaved = arrayOver(block, ScalarType::float32, {4, 2}, {2, 1}, 0, {2, 1});
+  ArrayStore store;
+  const SharedNDArray dense = store.filled(ScalarType::float32, {4, 2}, 32);
+  TarselRuntime::NDArrayMutableRawView copy = dense.mutableRawView();
+  copy.copyElements(interleaved.rawView());
+  const SharedNDArray fromInterleaved = store.filled(ScalarType::float32, {2, 4}, 32);
+  const SharedNDArray fromDense = store.filled(ScalarType::float32, {2, 4}, 32, std::byte{0});
+  ASSERT_EQ(runValue("tarsel.transpose", {interleaved, permutationArray(store, ScalarType::int32, {1, 0})},
+                     fromInterleaved),
+            "no error");
+  ASSERT_EQ(runValue("tarsel.transpose", {dense, permutationArray(store, ScalarType::int32, {1, 0})}, fromDense),
+            "no error");
+  EXPECT_EQ(bytesAt(fromInterleaved, 32), bytesAt(fromDense, 32));
+}
+
 TEST(TransposeKernelTest, ValuePhaseRefusalsLeaveTheOutputAlone) {
   const struct {
     const char *what;

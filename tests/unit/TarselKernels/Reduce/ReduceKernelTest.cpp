@@ -3,6 +3,8 @@
 
 #include "tests/unit/TarselKernels/KernelTestSupport.h"
 
+#include "TarselNumerics/BFloat16.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -230,6 +232,62 @@ TEST(ReduceKernelTest, StridedInputsStridedAxesAndStridedOutputs) {
     ASSERT_EQ(reduce("tarsel.reduce_sum", input, axes, output), "no error");
     EXPECT_EQ(valuesOf<double>(output, 6), (std::vector<double>{5, -1, 7, -1, 9, -1}));
   });
+}
+
+TEST(ReduceKernelTest, InterleavedInputsReduceTheElementsTheyHold) {
+  // An interleaved input gives what its elements copied densely give.
+  std::vector<std::byte> block(64);
+  for (std::size_t i = 0; i < 16; ++i) {
+    const float value = float(i * i) - 20.0f;
+    std::memcpy(block.data() + 4 * i, &value, 4);
+  }
+  const SharedNDArray interleaved = arrayOver(block, ScalarType::float32, {4, 2}, {2, 1}, 0, {2, 1});
+  ArrayStore store;
+  const SharedNDArray dense = store.filled(ScalarType::float32, {4, 2}, 32);
+  TarselRuntime::NDArrayMutableRawView copy = dense.mutableRawView();
+  copy.copyElements(interleaved.rawView());
+  for (const char *op : {"tarsel.reduce_sum", "tarsel.reduce_max", "tarsel.reduce_mean"})
+    for (const std::vector<int32_t> &axisList : {std::vector<int32_t>{0}, std::vector<int32_t>{1}}) {
+      const SharedNDArray axes = store.array(ScalarType::int32, {1}, axisList);
+      const std::vector<int64_t> outShape = axisList[0] == 0 ? std::vector<int64_t>{1, 2} : std::vector<int64_t>{4, 1};
+      const SharedNDArray fromInterleaved = store.filled(ScalarType::float32, outShape, 16);
+      const SharedNDArray fromDense = store.filled(ScalarType::float32, outShape, 16, std::byte{0});
+      ASSERT_EQ(reduce(op, interleaved, axes, fromInterleaved), "no error") << op;
+      ASSERT_EQ(reduce(op, dense, axes, fromDense), "no error") << op;
+      const std::size_t n = std::size_t(countOf(outShape));
+      EXPECT_EQ(valuesOf<float>(fromInterleaved, n), valuesOf<float>(fromDense, n)) << op << " axis " << axisList[0];
+    }
+}
+
+TEST(ReduceKernelTest, EveryFloatingTypeAccumulatesWideAndRoundsOnce) {
+  ArrayStore store;
+  const SharedNDArray axis0 = store.array<int32_t>(ScalarType::int32, {1}, {0});
+  // bfloat16: 256 + 1 + 1 is 258 in single precision, which bfloat16 holds.
+  using TarselNumerics::BFloat16;
+  const SharedNDArray bf16 =
+      store.array<BFloat16>(ScalarType::bfloat16, {3}, {BFloat16(256.0f), BFloat16(1.0f), BFloat16(1.0f)});
+  const SharedNDArray bf16Out = store.filled(ScalarType::bfloat16, {1}, 2);
+  ASSERT_EQ(reduce("tarsel.reduce_sum", bf16, axis0, bf16Out), "no error");
+  EXPECT_EQ(valuesOf<BFloat16>(bf16Out, 1)[0].toFloat(), 258.0f);
+  // float64 product and mean on both loop shapes.
+  const SharedNDArray f64 = store.array<double>(ScalarType::float64, {2, 2}, {1.5, -2.0, 4.0, 0.25});
+  const struct {
+    const char *op;
+    std::vector<int32_t> axes;
+    std::vector<double> expected;
+  } rows[] = {{"tarsel.reduce_product", {0}, {6.0, -0.5}},
+              {"tarsel.reduce_product", {}, {-3.0}},
+              {"tarsel.reduce_mean", {1}, {-0.25, 2.125}},
+              {"tarsel.reduce_mean", {}, {0.9375}},
+              {"tarsel.reduce_min", {0, 1}, {-2.0}}};
+  for (const auto &row : rows) {
+    const SharedNDArray axes = store.array(ScalarType::int32, {int64_t(row.axes.size())}, row.axes);
+    std::vector<int64_t> outShape{row.expected.size() == 1 ? 1 : (row.axes[0] == 0 ? 1 : 2),
+                                  row.expected.size() == 1 ? 1 : (row.axes[0] == 0 ? 2 : 1)};
+    const SharedNDArray output = store.filled(ScalarType::float64, outShape, 8 * row.expected.size());
+    ASSERT_EQ(reduce(row.op, f64, axes, output), "no error") << row.op;
+    EXPECT_EQ(valuesOf<double>(output, row.expected.size()), row.expected) << row.op;
+  }
 }
 
 TEST(ReduceKernelTest, AnyAndAllWriteZeroOrOne) {
