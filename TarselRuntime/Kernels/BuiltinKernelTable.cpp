@@ -9,6 +9,11 @@
 #include "TarselRuntime/Kernels/Compare/NotKernel.h"
 #include "TarselRuntime/Kernels/Compare/WhereKernel.h"
 #include "TarselRuntime/Kernels/Matmul/MatmulKernel.h"
+#include "TarselRuntime/Kernels/Layout/BroadcastKernels.h"
+#include "TarselRuntime/Kernels/Layout/ConcatKernel.h"
+#include "TarselRuntime/Kernels/Layout/SliceKernel.h"
+#include "TarselRuntime/Kernels/Layout/TransposeKernel.h"
+#include "TarselRuntime/Kernels/Reduce/ReduceKernel.h"
 #include "TarselRuntime/Kernels/Shape/ExpandShrinkDimsKernels.h"
 #include "TarselRuntime/Kernels/Shape/FillKernel.h"
 #include "TarselRuntime/Kernels/Shape/ReshapeKernel.h"
@@ -38,16 +43,16 @@ constexpr std::array<BuiltinKernelResolver, 4> fastList{
 
 // Asked in both modes, after the fast list in fast mode.
 constexpr std::array<BuiltinKernelResolver, 61> referenceList{
-    pendingFamily<0>,                 // 0 tarsel.all
-    pendingFamily<1>,                 // 1 tarsel.any
+    Reduce::resolveAllKernel,         // 0 tarsel.all
+    Reduce::resolveAnyKernel,         // 1 tarsel.any
     pendingFamily<2>,                 // 2 tarsel.argmax
     unresolvableKernelEntry,          // 3 nothing
     pendingFamily<4>,                 // 4 tarsel.blockwise_shift_scale
-    pendingFamily<5>,                 // 5 tarsel.broadcast_shapes, broadcast_to, broadcast_in_dims
+    Layout::resolveBroadcastKernels,  // 5 tarsel.broadcast_shapes, broadcast_to, broadcast_in_dims
     pendingFamily<6>,                 // 6 tarsel.build_sparse_with_bitmask
     Cast::resolveCastKernelReference, // 7 tarsel.cast
     pendingFamily<8>,                 // 8 tarsel.real_part, imaginary_part, create_complex
-    pendingFamily<9>,                 // 9 tarsel.concat
+    Layout::resolveConcatKernel,      // 9 tarsel.concat
     pendingFamily<10>,                // 10 tarsel.conv2d (reference variant)
     pendingFamily<11>,                // 11 tarsel.conv3d (reference variant)
     pendingFamily<12>,                // 12 tarsel.conv_transpose2d
@@ -76,17 +81,17 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<34>,                // 34 tarsel.pad
     pendingFamily<35>,                // 35 tarsel.max_pool_2d, max_pool_3d, sum_pool_2d, sum_pool_3d
     pendingFamily<36>,                // 36 tarsel.range
-    pendingFamily<37>,                // 37 tarsel.reduce_max and its decomposable form
-    pendingFamily<38>,                // 38 tarsel.reduce_mean and its decomposable form
-    pendingFamily<39>,                // 39 tarsel.reduce_min and its decomposable form
-    pendingFamily<40>,                // 40 tarsel.reduce_product and its decomposable form
-    pendingFamily<41>,                // 41 tarsel.reduce_sum and its decomposable form
+    Reduce::resolveReduceMaxKernel,   // 37 tarsel.reduce_max and its decomposable form
+    Reduce::resolveReduceMeanKernel,  // 38 tarsel.reduce_mean and its decomposable form
+    Reduce::resolveReduceMinKernel,   // 39 tarsel.reduce_min and its decomposable form
+    Reduce::resolveReduceProductKernel, // 40 tarsel.reduce_product and its decomposable form
+    Reduce::resolveReduceSumKernel,   // 41 tarsel.reduce_sum and its decomposable form
     Shape::resolveReshapeKernel,      // 42 tarsel.reshape
     pendingFamily<43>,                // 43 tarsel.reverse
     pendingFamily<44>,                // 44 tarsel.scan
     pendingFamily<45>,                // 45 tarsel.scatter_along_axis
     Shape::resolveShrinkDimsKernel,   // 46 tarsel.shrink_dims
-    pendingFamily<47>,                // 47 tarsel.slice
+    Layout::resolveSliceKernel,       // 47 tarsel.slice
     pendingFamily<48>,                // 48 tarsel.slice_update
     pendingFamily<49>,                // 49 tarsel.softmax
     pendingFamily<50>,                // 50 tarsel.sort, argsort
@@ -98,7 +103,7 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     Sparse::resolveSparseWithBitmaskToDenseKernel, // 56 tarsel.sparse_with_bitmask_to_dense
     Sparse::resolveSparseWithBitmaskKernel,        // 57 SparseWithBitmask.alloc, get_type
     Arrays::resolveImageOutputKernel,   // 58 tarsel.tensor_to_image, Image.alloc
-    pendingFamily<59>,                // 59 tarsel.transpose
+    Layout::resolveTransposeKernel,   // 59 tarsel.transpose
     Compare::resolveWhereKernel,      // 60 tarsel.where
 };
 

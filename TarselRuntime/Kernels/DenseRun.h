@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace TarselRuntime {
@@ -42,5 +43,19 @@ private:
 /// Whether the bytes two views cover share any byte (views without elements
 /// or storage share none).
 bool viewsOverlap(const NDArrayUnownedView &a, const NDArrayUnownedView &b);
+
+/// `view` with every interleave factor 1: the view itself, or a dense view
+/// of its shape over a copy of its elements, which `copy` then holds.
+NDArrayUnownedView withTrivialInterleave(const NDArrayRawView &view, std::optional<DenseRun> &copy);
+
+/// The elements of a view of a sub-byte type unpacked, one uint8 per
+/// element, densely in the view's shape (held by `copy`), so that they can
+/// be addressed at any element offset; any other view as it is.
+NDArrayUnownedView unpackedIfSubByte(const NDArrayRawView &view, std::optional<DenseRun> &copy);
+
+/// copyElements from `source` into `destination`, through a dense copy of
+/// the source when the two share bytes, so that no element is overwritten
+/// before it is read.
+void copyElementsSafely(const NDArrayMutableRawView &destination, const NDArrayUnownedView &source);
 
 } // namespace TarselRuntime

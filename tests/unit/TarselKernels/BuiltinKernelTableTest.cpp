@@ -94,33 +94,14 @@ TEST(BuiltinKernelTableTest, EntryThreeNeverAnswers) {
 }
 
 TEST(BuiltinKernelTableTest, EachArrayImageSparseAndShapeKernelHoldsItsReferencePosition) {
-  const struct {
-    const char *name;
-    std::size_t position;
-  } rows[] = {
+  const NamedPosition rows[] = {
       {"tarsel.expand_dims", 20}, {"tarsel.fill", 21}, {"tarsel.reshape", 42}, {"tarsel.shrink_dims", 46},
       {"NDArray.alloc", 53}, {"NDArray.alloc_view", 53}, {"NDArray.alloc_const", 53}, {"NDArray.copy", 53},
       {"NDArray.load", 53}, {"NDArray.get_type", 53}, {"Image.copy", 54}, {"tarsel.image_to_tensor", 55},
       {"tarsel.sparse_with_bitmask_to_dense", 56}, {"SparseWithBitmask.alloc", 57},
       {"SparseWithBitmask.get_type", 57}, {"tarsel.tensor_to_image", 58}, {"Image.alloc", 58},
   };
-  KernelProgramBuilder builder;
-  std::vector<uint32_t> symbols;
-  for (const auto &row : rows)
-    symbols.push_back(builder.symbol(std::string("_MV") + row.name, {}, {}));
-  const ProgramPointer program = builder.build();
-  const auto fast = TarselRuntime::fastKernelResolvers();
-  const auto reference = TarselRuntime::builtinKernelResolvers();
-  for (std::size_t r = 0; r < std::size(rows); ++r)
-    for (Mode mode : {Mode::fast, Mode::reference}) {
-      const auto context = resolutionContext(program, symbols[r], mode);
-      for (std::size_t i = 0; i < fast.size(); ++i)
-        EXPECT_FALSE(fast[i](context)) << rows[r].name << " at fast position " << i;
-      for (std::size_t i = 0; i < reference.size(); ++i)
-        EXPECT_EQ(reference[i](context).has_value(), i == rows[r].position)
-            << rows[r].name << " at reference position " << i;
-      EXPECT_TRUE(TarselRuntime::resolveBuiltinKernel(context)) << rows[r].name;
-    }
+  expectReferencePositions(rows);
 }
 
 } // namespace

@@ -27,12 +27,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -430,6 +432,69 @@ inline void expectRefusals(const ProgramPointer &program, std::string_view kerne
         << c.what;
     EXPECT_FALSE(bank.back()) << c.what << ": the output was written";
   }
+}
+
+} // namespace KernelTests
+
+namespace KernelTests {
+
+/// Test-owned blocks that arrays are made over; they live as long as the
+/// store.
+class ArrayStore {
+public:
+  /// An array of `type` and `shape` over the bytes of `values`, laid out as
+  /// given from `byteOffset` on (dense unless `strides` say otherwise).
+  template <class T>
+  TarselRuntime::SharedNDArray array(ScalarType type, std::vector<int64_t> shape, const std::vector<T> &values,
+                                     std::vector<int64_t> strides = {}, int64_t byteOffset = 0) {
+    std::vector<std::byte> &block = blocks_.emplace_back(std::size_t(byteOffset) + values.size() * sizeof(T));
+    if (!values.empty())
+      std::memcpy(block.data() + byteOffset, values.data(), values.size() * sizeof(T));
+    return arrayOver(block, type, std::move(shape), std::move(strides), byteOffset);
+  }
+  /// A dense array of `byteCount` bytes all set to `fill`.
+  TarselRuntime::SharedNDArray filled(ScalarType type, std::vector<int64_t> shape, std::size_t byteCount,
+                                      std::byte fill = std::byte{0xAB}) {
+    std::vector<std::byte> &block = blocks_.emplace_back(byteCount, fill);
+    return arrayOver(block, type, std::move(shape));
+  }
+
+private:
+  std::deque<std::vector<std::byte>> blocks_;
+};
+
+/// An op name and the one reference-list position that claims it.
+struct NamedPosition {
+  const char *name;
+  std::size_t position;
+};
+
+/// Expects the value symbol "_MV<name>" of each row to be claimed, in
+/// either mode, by no fast-list resolver and by exactly its reference-list
+/// position, and to resolve through the whole table.
+inline void expectReferencePositions(std::span<const NamedPosition> rows) {
+  KernelProgramBuilder builder;
+  std::vector<uint32_t> symbols;
+  for (const NamedPosition &row : rows)
+    symbols.push_back(builder.symbol(std::string("_MV") + row.name, {}, {}));
+  const ProgramPointer program = builder.build();
+  const auto fast = TarselRuntime::fastKernelResolvers();
+  const auto reference = TarselRuntime::builtinKernelResolvers();
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (Mode mode : {Mode::fast, Mode::reference}) {
+      const auto context = resolutionContext(program, symbols[r], mode);
+      for (std::size_t i = 0; i < fast.size(); ++i)
+        EXPECT_FALSE(fast[i](context)) << rows[r].name << " at fast position " << i;
+      for (std::size_t i = 0; i < reference.size(); ++i)
+        EXPECT_EQ(reference[i](context).has_value(), i == rows[r].position)
+            << rows[r].name << " at reference position " << i;
+      EXPECT_TRUE(TarselRuntime::resolveBuiltinKernel(context)) << rows[r].name;
+    }
+}
+
+/// The first `count` values of type T from an array's first byte on.
+template <class T> std::vector<T> valuesOf(const TarselRuntime::SharedNDArray &array, std::size_t count) {
+  return valuesIn<T>(bytesAt(array, count * sizeof(T)));
 }
 
 } // namespace KernelTests
