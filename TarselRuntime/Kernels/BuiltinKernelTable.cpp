@@ -8,6 +8,7 @@
 #include "TarselRuntime/Kernels/Compare/ComparisonKernel.h"
 #include "TarselRuntime/Kernels/Compare/NotKernel.h"
 #include "TarselRuntime/Kernels/Compare/WhereKernel.h"
+#include "TarselRuntime/Kernels/Pad/PadKernel.h"
 #include "TarselRuntime/Kernels/Shape/ExpandShrinkDimsKernels.h"
 #include "TarselRuntime/Kernels/Shape/FillKernel.h"
 #include "TarselRuntime/Kernels/Shape/ReshapeKernel.h"
@@ -72,7 +73,7 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<31>,                // 31 tarsel.lut_to_sparse_with_bitmask
     pendingFamily<32>,                // 32 tarsel.batch_matmul and its broadcasting_ form
     pendingFamily<33>,                // 33 tarsel.non_zero
-    pendingFamily<34>,                // 34 tarsel.pad
+    Pad::resolvePadKernel,            // 34 tarsel.pad
     pendingFamily<35>,                // 35 tarsel.max_pool_2d, max_pool_3d, sum_pool_2d, sum_pool_3d
     pendingFamily<36>,                // 36 tarsel.range
     pendingFamily<37>,                // 37 tarsel.reduce_max and its decomposable form
