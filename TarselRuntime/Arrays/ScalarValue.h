@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace TarselRuntime {
@@ -58,6 +59,22 @@ template <ScalarType S> TarselNumerics::ScalarStorageType<S> scalarValue(const S
     // bfloat16 and the float8 formats.
     return T::fromBitPattern(static_cast<decltype(T().bitPattern())>(raw));
   }
+}
+
+/// The scalar as an integer of its own type: signed types sign-extended
+/// from their bit count, unsigned ones zero-extended. None for the other
+/// types and for an unsigned value above the signed 64-bit range.
+inline std::optional<int64_t> scalarIntegerValue(const Scalar &scalar) {
+  const ScalarType type = scalar.scalarType;
+  const int bits = TarselNumerics::bitCount(type);
+  if (TarselNumerics::isSignedInteger(type) && bits <= 64) {
+    const int unused = 64 - bits;
+    return std::bit_cast<int64_t>(scalar.rawStorage << unused) >> unused;
+  }
+  if (TarselNumerics::isUnsignedInteger(type) && bits <= 64 &&
+      scalar.rawStorage <= uint64_t(std::numeric_limits<int64_t>::max()))
+    return int64_t(scalar.rawStorage);
+  return std::nullopt;
 }
 
 } // namespace TarselRuntime

@@ -10,6 +10,7 @@
 #include "TarselRuntime/Kernels/Compare/WhereKernel.h"
 #include "TarselRuntime/Kernels/Pad/PadKernel.h"
 #include "TarselRuntime/Kernels/Shape/ExpandShrinkDimsKernels.h"
+#include "TarselRuntime/Kernels/Softmax/SoftmaxKernel.h"
 #include "TarselRuntime/Kernels/Shape/FillKernel.h"
 #include "TarselRuntime/Kernels/Shape/ReshapeKernel.h"
 #include "TarselRuntime/Kernels/Sparse/SparseWithBitmaskKernels.h"
@@ -88,7 +89,7 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     Shape::resolveShrinkDimsKernel,   // 46 tarsel.shrink_dims
     pendingFamily<47>,                // 47 tarsel.slice
     pendingFamily<48>,                // 48 tarsel.slice_update
-    pendingFamily<49>,                // 49 tarsel.softmax
+    Softmax::resolveSoftmaxKernel,    // 49 tarsel.softmax
     pendingFamily<50>,                // 50 tarsel.sort, argsort
     pendingFamily<51>,                // 51 tarsel.split
     pendingFamily<52>,                // 52 tarsel.tile

@@ -62,3 +62,29 @@ TEST(ScalarValueTest, AScalarWithoutBytesIsZeroForEveryType) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScalarValueTest, IntegerValuesExtendByTheScalarsOwnType) {
+  const struct {
+    ScalarType type;
+    uint64_t raw;
+    std::optional<int64_t> expected;
+  } cases[] = {
+      {ScalarType::int32, 0xFFFFFFFFull, -1},
+      {ScalarType::int8, 0x80, -128},
+      {ScalarType::int4, 0xF, -1},
+      {ScalarType::int64, 0xFFFFFFFFFFFFFFFEull, -2},
+      {ScalarType::uint32, 0xFFFFFFFFull, 4294967295},
+      {ScalarType::uint64, 0x8000000000000000ull, std::nullopt},
+      {ScalarType::float32, 0x3F800000, std::nullopt},
+      {ScalarType::bool_, 1, std::nullopt},
+  };
+  for (const auto &c : cases) {
+    Scalar scalar(c.type, std::nullopt);
+    scalar.rawStorage = c.raw;
+    EXPECT_EQ(scalarIntegerValue(scalar), c.expected) << TarselNumerics::name(c.type);
+  }
+}
+
+} // namespace
