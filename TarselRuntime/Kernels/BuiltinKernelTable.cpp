@@ -9,6 +9,7 @@
 #include "TarselRuntime/Kernels/Compare/NotKernel.h"
 #include "TarselRuntime/Kernels/Compare/WhereKernel.h"
 #include "TarselRuntime/Kernels/Pad/PadKernel.h"
+#include "TarselRuntime/Kernels/Pool/PoolingKernel.h"
 #include "TarselRuntime/Kernels/Shape/ExpandShrinkDimsKernels.h"
 #include "TarselRuntime/Kernels/Softmax/SoftmaxKernel.h"
 #include "TarselRuntime/Kernels/Shape/FillKernel.h"
@@ -75,7 +76,7 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<32>,                // 32 tarsel.batch_matmul and its broadcasting_ form
     pendingFamily<33>,                // 33 tarsel.non_zero
     Pad::resolvePadKernel,            // 34 tarsel.pad
-    pendingFamily<35>,                // 35 tarsel.max_pool_2d, max_pool_3d, sum_pool_2d, sum_pool_3d
+    Pool::resolvePoolingKernel,       // 35 tarsel.max_pool_2d, max_pool_3d, sum_pool_2d, sum_pool_3d
     pendingFamily<36>,                // 36 tarsel.range
     pendingFamily<37>,                // 37 tarsel.reduce_max and its decomposable form
     pendingFamily<38>,                // 38 tarsel.reduce_mean and its decomposable form
