@@ -9,6 +9,7 @@
 #include "TarselRuntime/Support/ParallelFor.h"
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -41,12 +42,23 @@ struct AxisTaps {
 };
 
 /// Runs the reducer R over every window. R has the types Element and
-/// Accumulator and the static functions start(), add(Accumulator &, const
-/// Element &) returning true when the rest of the window may be skipped,
-/// and finish(const Accumulator &) giving the output element.
+/// Accumulator, the constant canStop, and the static functions start(),
+/// add(Accumulator &, const Element &) returning true when the rest of the
+/// window must be skipped (only when canStop), and finish(const Accumulator
+/// &) giving the output element. A reducer that can stop also has
+/// stops(const Element &), whether add would stop at that element, and
+/// addUnlessStopping, add for an element that does not stop and nothing
+/// for one that does: rows without such an element take that cheaper path.
+///
+/// One output row (n, c, od, oh) at a time, every output position of the
+/// row advances together: for each depth tap, height tap and width tap i in
+/// window order, the positions whose tap i lies inside the input take it.
+/// Each position thus sees its own taps in window order, and the innermost
+/// loop runs across output positions, never within a window.
 template <class R> void walkWindows(const NDArrayRawView &input, const NDArrayMutableRawView &output,
                                     const PoolWindow &window) {
   using Element = typename R::Element;
+  using Accumulator = typename R::Accumulator;
   const std::span<const int64_t> inShape = input.shape(), outShape = output.shape();
   const std::span<const int64_t> inStrides = input.strides(), outStrides = output.strides();
   // Everything as rank 5: a 2-D pooling gets a depth axis of extent 1.
@@ -61,38 +73,72 @@ template <class R> void walkWindows(const NDArrayRawView &input, const NDArrayMu
     sIn[axis] = extent(inStrides, axis, 0);
     sOut[axis] = extent(outStrides, axis, 0);
   }
-  if (out[0] == 0 || out[1] == 0 || out[2] == 0 || out[3] == 0 || out[4] == 0)
+  if (std::ranges::any_of(out, [](int64_t e) { return e == 0; }))
     return;
-  std::vector<AxisTaps> taps;
-  for (std::size_t a = 0; a < 3; ++a)
-    taps.emplace_back(out[a + 2], in[a + 2], window.kernel[a], window.stride[a], window.dilation[a], sIn[a + 2]);
+  const AxisTaps depthTaps(out[2], in[2], window.kernel[0], window.stride[0], window.dilation[0], sIn[2]);
+  const AxisTaps heightTaps(out[3], in[3], window.kernel[1], window.stride[1], window.dilation[1], sIn[3]);
+  // Width tap i of output position ow lies at ow × stride + i × dilation:
+  // inside the input for ow below widthEnd[i]. Taps past the input's width
+  // for every position are left out, however large the kernel size.
+  const int64_t width = in[4], stride = window.stride[2], dilation = window.dilation[2];
+  std::vector<int64_t> widthEnd;
+  for (int64_t i = 0; i < window.kernel[2] && i * dilation < width; ++i)
+    widthEnd.push_back(std::min(out[4], (width - i * dilation + stride - 1) / stride));
 
   const auto *source = reinterpret_cast<const Element *>(input._view().startAddress());
   auto *target = reinterpret_cast<Element *>(output._start());
-  // One unit of work is one output row: (n, c, od, oh), all ow.
   const int64_t rows = out[0] * out[1] * out[2] * out[3];
-  int64_t windowTaps = 1;
-  for (std::size_t a = 0; a < 3; ++a)
-    windowTaps *= std::max<int64_t>(1, std::min(window.kernel[a], in[a + 2]));
-  parallelForBytes(rows, out[4] * (windowTaps + 1) * int64_t(sizeof(Element)), [&](int64_t begin, int64_t end) {
+  const int64_t taps = std::max<int64_t>(1, std::min(window.kernel[0], in[2]) * std::min(window.kernel[1], in[3])) *
+                       std::max<int64_t>(1, std::ssize(widthEnd));
+  const int64_t step = stride * sIn[4];
+  parallelForBytes(rows, out[4] * (taps + 1) * int64_t(sizeof(Element)), [&](int64_t begin, int64_t end) {
+    std::vector<Accumulator> accumulators(static_cast<std::size_t>(out[4]));
+    // Positions whose window met a NaN (bool, so that its stores cannot
+    // alias the loop's other data).
+    std::unique_ptr<bool[]> stopped(new bool[R::canStop ? std::size_t(out[4]) : 0]);
     for (int64_t row = begin; row < end; ++row) {
       const int64_t oh = row % out[3], od = row / out[3] % out[2], c = row / (out[3] * out[2]) % out[1];
       const int64_t n = row / (out[3] * out[2] * out[1]);
-      const Element *plane = source ? source + n * sIn[0] + c * sIn[1] : nullptr;
+      // One pass over the row's taps; `exact` stops each window at the tap
+      // that ends it, otherwise such taps are only noted (a pass that never
+      // stops runs across positions without a test per position).
+      const auto pass = [&](bool exact) {
+        std::ranges::fill(accumulators, R::start());
+        bool anyStop = false;
+        if (exact)
+          std::fill_n(stopped.get(), out[4], false);
+        for (int64_t d : depthTaps.at(od))
+          for (int64_t h : heightTaps.at(oh)) {
+            const Element *base = source + n * sIn[0] + c * sIn[1] + d + h;
+            for (std::size_t i = 0; i < widthEnd.size(); ++i) {
+              const Element *tap = base + int64_t(i) * dilation * sIn[4];
+              const int64_t positions = widthEnd[i];
+              Accumulator *accumulator = accumulators.data();
+              if constexpr (R::canStop) {
+                if (exact) {
+                  bool *done = stopped.get();
+                  for (int64_t ow = 0; ow < positions; ++ow)
+                    if (!done[ow] && R::add(accumulator[ow], tap[ow * step]))
+                      done[ow] = true;
+                  continue;
+                }
+                for (int64_t ow = 0; ow < positions; ++ow) {
+                  anyStop |= R::stops(tap[ow * step]);
+                  R::addUnlessStopping(accumulator[ow], tap[ow * step]);
+                }
+              } else {
+                for (int64_t ow = 0; ow < positions; ++ow)
+                  R::add(accumulator[ow], tap[ow * step]);
+              }
+            }
+          }
+        return anyStop;
+      };
+      if (pass(false))
+        pass(true);
       Element *line = target + n * sOut[0] + c * sOut[1] + od * sOut[2] + oh * sOut[3];
-      const std::span<const int64_t> depths = taps[0].at(od), heights = taps[1].at(oh);
-      for (int64_t ow = 0; ow < out[4]; ++ow) {
-        const std::span<const int64_t> widths = taps[2].at(ow);
-        typename R::Accumulator accumulator = R::start();
-        [&] {
-          for (int64_t d : depths)
-            for (int64_t h : heights)
-              for (int64_t w : widths)
-                if (R::add(accumulator, plane[d + h + w]))
-                  return;
-        }();
-        line[ow * sOut[4]] = R::finish(accumulator);
-      }
+      for (int64_t ow = 0; ow < out[4]; ++ow)
+        line[ow * sOut[4]] = R::finish(accumulators[std::size_t(ow)]);
     }
   });
 }

@@ -17,6 +17,7 @@ using TarselNumerics::ScalarStorageType;
 template <class U> struct IntegerSum {
   using Element = U;
   using Accumulator = U;
+  static constexpr bool canStop = false;
   static U start() { return 0; }
   static bool add(U &sum, const U &x) {
     sum = U(sum + x);
@@ -45,6 +46,7 @@ template <ScalarType S> ScalarStorageType<S> narrowReal(double x) {
 template <ScalarType S> struct FloatingSum {
   using Element = ScalarStorageType<S>;
   using Accumulator = double;
+  static constexpr bool canStop = false;
   static double start() { return 0.0; }
   static bool add(double &sum, const Element &x) {
     sum += widenReal<S>(x);
@@ -60,6 +62,7 @@ template <class Part> struct ComplexSum {
   struct Accumulator {
     double real, imaginary;
   };
+  static constexpr bool canStop = false;
   static Accumulator start() { return {0.0, 0.0}; }
   static bool add(Accumulator &sum, const Element &x) {
     sum.real += static_cast<double>(x.realPart);
