@@ -107,6 +107,9 @@ template <class R> void walkWindows(const NDArrayRawView &input, const NDArrayMu
         bool anyStop = false;
         if (exact)
           std::fill_n(stopped.get(), out[4], false);
+        // An input without elements has no storage: every window is empty.
+        if (!source)
+          return anyStop;
         for (int64_t d : depthTaps.at(od))
           for (int64_t h : heightTaps.at(oh)) {
             const Element *base = source + n * sIn[0] + c * sIn[1] + d + h;

@@ -114,6 +114,23 @@ TEST(PoolValueTest, MaxPoolingKeepsTheFirstNaNAndTheLastOfEqualValues) {
   EXPECT_EQ(valuesIn<uint64_t>(poolRow<uint64_t>("tarsel.max_pool_2d", ScalarType::uint64, {1, ~0ull, 2}))[0], ~0ull);
 }
 
+TEST(PoolValueTest, NaNsDecideOnlyTheirOwnWindowsInARow) {
+  const float a = std::bit_cast<float>(0x7FC0AAAAu), b = std::bit_cast<float>(0xFFC0BBBBu);
+  // [4, 6] with a NaN in window (0, 1) and another in window (1, 0).
+  PoolOperands operands;
+  const SharedNDArray input = operands.array(ScalarType::float32,
+                                             bytesOf<float>({1, 2, 3, 4, 5, 6,     //
+                                                             7, 8, 9, a, 11, 12,   //
+                                                             b, 14, 15, 16, 17, 18, //
+                                                             19, 20, 21, 22, 23, -24}),
+                                             {1, 1, 4, 6});
+  const std::vector<uint32_t> out =
+      valuesIn<uint32_t>(runPool("tarsel.max_pool_2d", input, {1, 1, 2, 3}, {2, 2}, {2, 2}, {1, 1}));
+  const std::vector<uint32_t> expected{std::bit_cast<uint32_t>(8.0f),  0x7FC0AAAAu, std::bit_cast<uint32_t>(12.0f),
+                                       0xFFC0BBBBu, std::bit_cast<uint32_t>(22.0f), std::bit_cast<uint32_t>(23.0f)};
+  EXPECT_EQ(out, expected);
+}
+
 TEST(PoolValueTest, EmptyMaxWindowsGiveTheInitialValue) {
   // Input extent 5, kernel 1, stride 3 and the ceil-mode output extent 3:
   // the third window starts at 6, past the input.
@@ -127,6 +144,18 @@ TEST(PoolValueTest, EmptyMaxWindowsGiveTheInitialValue) {
   // Kernel 2, stride 2 and extent 3: the last window holds position 4 only.
   EXPECT_EQ(valuesIn<float>(runPool("tarsel.max_pool_2d", floats, {1, 1, 1, 3}, {1, 2}, {1, 2}, {1, 1})),
             (std::vector<float>{2, 4, 5}));
+}
+
+TEST(PoolValueTest, AnInputWithoutElementsGivesEmptyWindows) {
+  // Width 0 with stride 2: the sum ops give one output column (q = -1 and
+  // -1 / 2 + 1 = 1), whose windows are empty.
+  std::vector<std::byte> none;
+  const SharedNDArray empty = arrayOver(none, ScalarType::float32, {1, 1, 2, 0});
+  EXPECT_EQ(valuesIn<float>(runPool("tarsel.sum_pool_2d", empty, {1, 1, 2, 1}, {1, 1}, {1, 2}, {1, 1})),
+            (std::vector<float>{0.0f, 0.0f}));
+  const SharedNDArray empty3D = arrayOver(none, ScalarType::float32, {1, 1, 1, 2, 0});
+  EXPECT_EQ(valuesIn<float>(runPool("tarsel.max_pool_3d", empty3D, {1, 1, 1, 2, 1}, {1, 1, 1}, {1, 1, 2}, {1, 1, 1})),
+            (std::vector<float>(2, -std::numeric_limits<float>::infinity())));
 }
 
 TEST(PoolValueTest, SumPoolingArithmeticPerElementType) {
