@@ -81,7 +81,8 @@ std::vector<float> padFloats(int64_t mode, std::vector<float> values, std::initi
   Blocks blocks;
   const int64_t n = std::ssize(values);
   std::vector<std::byte> bytes(values.size() * 4);
-  std::memcpy(bytes.data(), values.data(), bytes.size());
+  if (!values.empty())
+    std::memcpy(bytes.data(), values.data(), bytes.size());
   const SharedNDArray input = blocks.array(ScalarType::float32, bytes, {n});
   const int64_t outExtent = n + *pads.begin() + *(pads.begin() + 1);
   return valuesIn<float>(pad(mode, ScalarType::float32, input, blocks.spec(pads),

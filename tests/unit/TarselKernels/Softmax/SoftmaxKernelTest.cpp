@@ -27,9 +27,9 @@ const OpProgram &ops() {
 
 /// Runs the value phase with `axis` as input 1; the output is dense.
 std::vector<std::byte> runSoftmax(const SharedNDArray &input, Register axis) {
-  const auto shape = input.rawView().shape();
-  std::vector<int64_t> outShape(shape.begin(), shape.end());
-  std::vector<std::byte> out(denseBytes(input.rawView().scalarType(), elementCount(outShape)), std::byte{0xEE});
+  const TarselRuntime::NDArrayRawView view = input.rawView();
+  std::vector<int64_t> outShape(view.shape().begin(), view.shape().end());
+  std::vector<std::byte> out(denseBytes(view.scalarType(), elementCount(outShape)), std::byte{0xEE});
   std::vector<Register> bank{arrayRegister(input), std::move(axis),
                              arrayRegister(arrayOver(out, input.rawView().scalarType(), outShape))};
   const uint32_t symbol = ops().valueSymbol("tarsel.softmax");
