@@ -116,7 +116,8 @@ template <class R> void walkWindows(const NDArrayRawView &input, const NDArrayMu
             for (std::size_t i = 0; i < widthEnd.size(); ++i) {
               const Element *tap = base + int64_t(i) * dilation * sIn[4];
               const int64_t positions = widthEnd[i];
-              Accumulator *accumulator = accumulators.data();
+              // The accumulators are the loop's own storage, apart from the input.
+              Accumulator *__restrict accumulator = accumulators.data();
               if constexpr (R::canStop) {
                 if (exact) {
                   bool *done = stopped.get();
