@@ -11,9 +11,9 @@
 #include "TarselRuntime/Kernels/Pad/PadKernel.h"
 #include "TarselRuntime/Kernels/Pool/PoolingKernel.h"
 #include "TarselRuntime/Kernels/Shape/ExpandShrinkDimsKernels.h"
-#include "TarselRuntime/Kernels/Softmax/SoftmaxKernel.h"
 #include "TarselRuntime/Kernels/Shape/FillKernel.h"
 #include "TarselRuntime/Kernels/Shape/ReshapeKernel.h"
+#include "TarselRuntime/Kernels/Softmax/SoftmaxKernel.h"
 #include "TarselRuntime/Kernels/Sparse/SparseWithBitmaskKernels.h"
 #include "TarselRuntime/Kernels/Unary/UnaryKernel.h"
 
