@@ -8,15 +8,18 @@
 #include "TarselRuntime/Kernels/Compare/ComparisonKernel.h"
 #include "TarselRuntime/Kernels/Compare/NotKernel.h"
 #include "TarselRuntime/Kernels/Compare/WhereKernel.h"
-#include "TarselRuntime/Kernels/Matmul/MatmulKernel.h"
 #include "TarselRuntime/Kernels/Layout/BroadcastKernels.h"
 #include "TarselRuntime/Kernels/Layout/ConcatKernel.h"
 #include "TarselRuntime/Kernels/Layout/SliceKernel.h"
 #include "TarselRuntime/Kernels/Layout/TransposeKernel.h"
+#include "TarselRuntime/Kernels/Matmul/MatmulKernel.h"
+#include "TarselRuntime/Kernels/Pad/PadKernel.h"
+#include "TarselRuntime/Kernels/Pool/PoolingKernel.h"
 #include "TarselRuntime/Kernels/Reduce/ReduceKernel.h"
 #include "TarselRuntime/Kernels/Shape/ExpandShrinkDimsKernels.h"
 #include "TarselRuntime/Kernels/Shape/FillKernel.h"
 #include "TarselRuntime/Kernels/Shape/ReshapeKernel.h"
+#include "TarselRuntime/Kernels/Softmax/SoftmaxKernel.h"
 #include "TarselRuntime/Kernels/Sparse/SparseWithBitmaskKernels.h"
 #include "TarselRuntime/Kernels/Unary/UnaryKernel.h"
 
@@ -78,8 +81,8 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     pendingFamily<31>,                // 31 tarsel.lut_to_sparse_with_bitmask
     Matmul::resolveBatchMatmulKernel, // 32 tarsel.batch_matmul and its broadcasting_ form
     pendingFamily<33>,                // 33 tarsel.non_zero
-    pendingFamily<34>,                // 34 tarsel.pad
-    pendingFamily<35>,                // 35 tarsel.max_pool_2d, max_pool_3d, sum_pool_2d, sum_pool_3d
+    Pad::resolvePadKernel,            // 34 tarsel.pad
+    Pool::resolvePoolingKernel,       // 35 tarsel.max_pool_2d, max_pool_3d, sum_pool_2d, sum_pool_3d
     pendingFamily<36>,                // 36 tarsel.range
     Reduce::resolveReduceMaxKernel,   // 37 tarsel.reduce_max and its decomposable form
     Reduce::resolveReduceMeanKernel,  // 38 tarsel.reduce_mean and its decomposable form
@@ -93,7 +96,7 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     Shape::resolveShrinkDimsKernel,   // 46 tarsel.shrink_dims
     Layout::resolveSliceKernel,       // 47 tarsel.slice
     pendingFamily<48>,                // 48 tarsel.slice_update
-    pendingFamily<49>,                // 49 tarsel.softmax
+    Softmax::resolveSoftmaxKernel,    // 49 tarsel.softmax
     pendingFamily<50>,                // 50 tarsel.sort, argsort
     pendingFamily<51>,                // 51 tarsel.split
     pendingFamily<52>,                // 52 tarsel.tile
