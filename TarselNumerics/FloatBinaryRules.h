@@ -32,6 +32,7 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace TarselNumerics {
@@ -87,6 +88,17 @@ template <BinaryFloat T> constexpr T floorDivideNaN() {
 static_assert(BFloat16::nan().bitPattern() == 0x7FC0);
 static_assert(Float8<E5M2Spec>::nan().bitPattern() == 0x7D);
 
+/// x when x is a NaN, else y: a blend of the bits under an integer mask,
+/// which vectorises where a floating-point select may not.
+template <class C> constexpr C leftIfNaN(C x, C y) {
+  using U = std::conditional_t<sizeof(C) == 8, std::uint64_t, std::uint32_t>;
+  constexpr U magnitude = ~U(0) >> 1;
+  constexpr U infinity = std::bit_cast<U>(std::numeric_limits<C>::infinity());
+  const U xBits = std::bit_cast<U>(x), yBits = std::bit_cast<U>(y);
+  const U mask = U(0) - U((xBits & magnitude) > infinity);
+  return std::bit_cast<C>((xBits & mask) | (yBits & ~mask));
+}
+
 inline float libraryFmod(float a, float b) { return ::fmodf(a, b); }
 inline double libraryFmod(double a, double b) { return ::fmod(a, b); }
 inline float libraryPow(float a, float b) { return ::powf(a, b); }
@@ -96,14 +108,23 @@ inline double libraryFloor(double a) { return ::floor(a); }
 
 } // namespace detail
 
+// add and mul are commutative, so the compiler may give a vector loop the
+// operands in the other order than a scalar one; where both are NaNs the
+// instruction passes on the payload of the one it got first. A NaN left
+// operand is therefore propagated explicitly (its own quieted payload, as
+// the scalar instruction gives it), so that every loop writes the same bits:
+// the right operand is replaced by the left one first (a select of operands,
+// which keeps the loop branch-free).
 template <BinaryFloat T> constexpr T floatAdd(T a, T b) {
-  return detail::narrow<T>(detail::widen(a) + detail::widen(b));
+  const auto x = detail::widen(a), y = detail::widen(b);
+  return detail::narrow<T>(x + detail::leftIfNaN(x, y));
 }
 template <BinaryFloat T> constexpr T floatSub(T a, T b) {
   return detail::narrow<T>(detail::widen(a) - detail::widen(b));
 }
 template <BinaryFloat T> constexpr T floatMul(T a, T b) {
-  return detail::narrow<T>(detail::widen(a) * detail::widen(b));
+  const auto x = detail::widen(a), y = detail::widen(b);
+  return detail::narrow<T>(x * detail::leftIfNaN(x, y));
 }
 template <BinaryFloat T> constexpr T floatDivide(T a, T b) {
   return detail::narrow<T>(detail::widen(a) / detail::widen(b));

@@ -9,6 +9,9 @@
 //   for scale.
 // - float32 and bfloat16 add and float16 mul of two dense arrays of 16M
 //   elements (one flat run), on ordinary normal values.
+// - float32 and float64 add of [4096, 4096] with [4096] (contiguous rows),
+//   with [4096, 1] (broadcast rows) and with one value; bfloat16 add and
+//   float16 mul with [4096]; float32 divide and pow with [4096].
 // The argument is the worker count (1: one thread; 0: the process pool); the
 // memcpy always runs on one thread.
 //
@@ -138,6 +141,42 @@ void BM_Float16MulDenseOverMemcpy(benchmark::State &state) {
   versusMemcpy<_Float16>(state, "tarsel.mul", BinaryOp::mul, ScalarType::float16, {{side, side}}, {{side, side}});
 }
 
+template <class T> void rowsOverMemcpy(benchmark::State &state, const char *kernelName, BinaryOp op, ScalarType type,
+                                       const Operand &second) {
+  versusMemcpy<T>(state, kernelName, op, type, {{side, side}}, second);
+}
+
+void BM_Float32AddContiguousRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<float>(state, "tarsel.add", BinaryOp::add, ScalarType::float32, {{side}});
+}
+void BM_Float32AddBroadcastRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<float>(state, "tarsel.add", BinaryOp::add, ScalarType::float32, {{side, 1}});
+}
+void BM_Float32AddOneValueOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<float>(state, "tarsel.add", BinaryOp::add, ScalarType::float32, {{}});
+}
+void BM_Float64AddContiguousRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<double>(state, "tarsel.add", BinaryOp::add, ScalarType::float64, {{side}});
+}
+void BM_Float64AddBroadcastRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<double>(state, "tarsel.add", BinaryOp::add, ScalarType::float64, {{side, 1}});
+}
+void BM_Float64AddOneValueOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<double>(state, "tarsel.add", BinaryOp::add, ScalarType::float64, {{}});
+}
+void BM_BFloat16AddContiguousRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<BFloat16>(state, "tarsel.add", BinaryOp::add, ScalarType::bfloat16, {{side}});
+}
+void BM_Float16MulContiguousRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<_Float16>(state, "tarsel.mul", BinaryOp::mul, ScalarType::float16, {{side}});
+}
+void BM_Float32DivideContiguousRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<float>(state, "tarsel.divide", BinaryOp::divide, ScalarType::float32, {{side}});
+}
+void BM_Float32PowContiguousRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<float>(state, "tarsel.pow", BinaryOp::pow, ScalarType::float32, {{side}});
+}
+
 /// The plain loop: floored quotients of nonzero divisors, one at a time.
 void plainFloorDivide(const int32_t *a, const int32_t *b, int32_t *out, int64_t n, int64_t bStep) {
   for (int64_t i = 0; i < n; ++i) {
@@ -198,6 +237,16 @@ BENCHMARK(BM_Int16MinimumRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMilli
 BENCHMARK(BM_Float32AddDenseOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BFloat16AddDenseOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Float16MulDenseOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float32AddContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float32AddBroadcastRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float32AddOneValueOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float64AddContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float64AddBroadcastRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float64AddOneValueOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BFloat16AddContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float16MulContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float32DivideContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float32PowContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Int32AddTransposedOverMemcpy)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

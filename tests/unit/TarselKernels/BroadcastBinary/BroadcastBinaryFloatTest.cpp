@@ -145,6 +145,36 @@ TEST(BroadcastBinaryFloat, NamedValuesOnEveryPath) {
       {"tarsel.maximum", bfloat16, 0x7F81 /*signalling NaN*/, 0x3F80, 0x7F81},
       {"tarsel.minimum", bfloat16, 0x0000, 0x8000, 0x0000},
       {"tarsel.minimum", bfloat16, 0x8000, 0x0000, 0x8000},
+      // Ties, subnormals and overflow by rounding in the 16-bit types.
+      {"tarsel.mul", bfloat16, 0x3F81, 0x3FC0, 0x3FC2},
+      {"tarsel.mul", bfloat16, 0x3F88, 0x3F88, 0x3F90},
+      {"tarsel.divide", bfloat16, 0x0001, 0x4000, 0x0000},
+      {"tarsel.mul", bfloat16, 0x7E81, 0x407E, 0x7F80},
+      {"tarsel.pow", bfloat16, 0x4000, 0x3F00 /*0.5*/, 0x3FB5},
+      {"tarsel.pow", bfloat16, 0x4000, 0x4180 /*16*/, 0x4780},
+      {"tarsel.divide", float16, 0x0400, 0x4400 /*4*/, 0x0100},
+      {"tarsel.mul", float16, 0x0003, 0x3800, 0x0002},
+      {"tarsel.mul", float16, 0x0001, 0x3800, 0x0000},
+      {"tarsel.mul", float16, 0x7BFF, 0x3C01, 0x7C00},
+      {"tarsel.pow", float16, 0x4000, 0xCE00 /*-24*/, 0x0001},
+      {"tarsel.pow", float16, 0x4000, 0xCE40 /*-25*/, 0x0000},
+      // NaNs win and are copied unchanged, signalling ones included.
+      {"tarsel.maximum", float16, 0x7C00, 0x7BFF, 0x7C00},
+      {"tarsel.minimum", float16, 0x7C00, 0x7BFF, 0x7BFF},
+      {"tarsel.minimum", float16, 0x7C01, 0x3C00, 0x7C01},
+      {"tarsel.maximum", float16, 0x3C00, 0x7C01, 0x7C01},
+      {"tarsel.maximum", bfloat16, 0x7F80, 0x7FC0, 0x7FC0},
+      {"tarsel.minimum", bfloat16, 0x7FC0, 0x7F80, 0x7FC0},
+      {"tarsel.minimum", bfloat16, 0xBF80, 0xC000, 0xC000},
+      {"tarsel.maximum", bfloat16, 0xC000, 0xBF80, 0xBF80},
+      {"tarsel.maximum", float32, 0x7FC00001, 0x7FC00002, 0x7FC00001},
+      // Of two NaNs, add and mul pass on the left one's payload on every
+      // path, vector loops included.
+      {"tarsel.add", float32, 0x7FC00001, 0xFFC00002, 0x7FC00001},
+      {"tarsel.mul", float32, 0xFFC00003, 0x7FC00002, 0xFFC00003},
+      {"tarsel.add", float64, 0x7FF8000000000001, 0x7FF8000000000002, 0x7FF8000000000001},
+      {"tarsel.mul", float16, 0x7E01, 0xFE02, 0x7E01},
+      {"tarsel.add", bfloat16, 0xFFC1, 0x7FC2, 0xFFC1},
   };
   for (const Named &c : cases)
     expectOnEveryPath(c);
