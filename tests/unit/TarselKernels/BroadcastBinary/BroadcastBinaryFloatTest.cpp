@@ -120,6 +120,10 @@ TEST(BroadcastBinaryFloat, NamedValuesOnEveryPath) {
       {"tarsel.modulo", float32, 0x80000000 /*-0*/, 0x40400000, 0x80000000},
       {"tarsel.modulo", float32, 0x40A00000 /*5*/, 0x7F800000, 0x40A00000},
       {"tarsel.divide", float32, 0x3F800000, 0x80000000, 0xFF800000},
+      // A true division, also by a repeated divisor: 5 × (1/3 rounded)
+      // would be one unit above the nearest quotient.
+      {"tarsel.divide", float32, 0x40A00000 /*5*/, 0x40400000 /*3*/, 0x3FD55555},
+      {"tarsel.divide", float64, 0x4014000000000000, 0x4008000000000000, 0x3FFAAAAAAAAAAAAB},
       {"tarsel.minimum", float32, 0x00000000, 0x80000000, 0x00000000},
       {"tarsel.minimum", float32, 0x80000000, 0x00000000, 0x80000000},
       // float64: the quiet NaN of floor_divide, a signalling NaN copied unchanged.
