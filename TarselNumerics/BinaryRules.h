@@ -20,9 +20,14 @@
 //   type (half-precision parts compute each operation in single precision and
 //   round it to half before it is used again); the quotient divides both
 //   parts by one denominator c·c + d·d, with no scaling, so a zero divisor
-//   gives NaN parts.
+//   gives NaN parts;
+// - real floating types (float16, float32, float64, bfloat16, float8 E4M3FN
+//   and E5M2): the rules of FloatBinaryRules.h, widened exactly, computed
+//   once in float (double for float64) and narrowed once; minimum and
+//   maximum copy an operand's bits.
 
 #include "TarselNumerics/Complex.h"
+#include "TarselNumerics/FloatBinaryRules.h"
 
 #include <concepts>
 #include <cstdint>
@@ -117,6 +122,7 @@ template <ArithmeticInteger T> constexpr bool isDivisionFault(T a, T b, Division
 template <BinaryOp Op> struct BinaryRule;
 
 template <> struct BinaryRule<BinaryOp::add> {
+  template <BinaryFloat T> T operator()(T a, T b) const { return floatAdd(a, b); }
   template <detail::ArithmeticInteger T> constexpr T operator()(T a, T b) const { return wrappingAdd(a, b); }
   template <ComplexBinaryFloatingPoint C> C operator()(const C &a, const C &b) const {
     return C(detail::partAdd(a.realPart, b.realPart), detail::partAdd(a.imaginaryPart, b.imaginaryPart));
@@ -124,6 +130,7 @@ template <> struct BinaryRule<BinaryOp::add> {
 };
 
 template <> struct BinaryRule<BinaryOp::sub> {
+  template <BinaryFloat T> T operator()(T a, T b) const { return floatSub(a, b); }
   template <detail::ArithmeticInteger T> constexpr T operator()(T a, T b) const { return wrappingSub(a, b); }
   template <ComplexBinaryFloatingPoint C> C operator()(const C &a, const C &b) const {
     return C(detail::partSub(a.realPart, b.realPart), detail::partSub(a.imaginaryPart, b.imaginaryPart));
@@ -131,6 +138,7 @@ template <> struct BinaryRule<BinaryOp::sub> {
 };
 
 template <> struct BinaryRule<BinaryOp::mul> {
+  template <BinaryFloat T> T operator()(T a, T b) const { return floatMul(a, b); }
   template <detail::ArithmeticInteger T> constexpr T operator()(T a, T b) const { return wrappingMul(a, b); }
   /// (a + bi)(c + di) = (ac − bd) + (ad + bc)i.
   template <ComplexBinaryFloatingPoint C> C operator()(const C &x, const C &y) const {
@@ -141,6 +149,7 @@ template <> struct BinaryRule<BinaryOp::mul> {
 };
 
 template <> struct BinaryRule<BinaryOp::divide> {
+  template <BinaryFloat T> T operator()(T a, T b) const { return floatDivide(a, b); }
   /// The quotient truncated toward zero.
   template <detail::ArithmeticInteger T> constexpr T operator()(T a, T b, DivisionFaults &faults) const {
     if (detail::isDivisionFault(a, b, faults))
@@ -158,6 +167,7 @@ template <> struct BinaryRule<BinaryOp::divide> {
 };
 
 template <> struct BinaryRule<BinaryOp::floorDivide> {
+  template <BinaryFloat T> T operator()(T a, T b) const { return floatFloorDivide(a, b); }
   /// The floor of the exact quotient: the truncated quotient, less 1 when
   /// the division leaves a remainder and the operands' signs differ.
   template <detail::ArithmeticInteger T> constexpr T operator()(T a, T b, DivisionFaults &faults) const {
@@ -173,6 +183,7 @@ template <> struct BinaryRule<BinaryOp::floorDivide> {
 };
 
 template <> struct BinaryRule<BinaryOp::modulo> {
+  template <BinaryFloat T> T operator()(T a, T b) const { return floatModulo(a, b); }
   /// The truncated remainder a − b·trunc(a / b).
   template <detail::ArithmeticInteger T> constexpr T operator()(T a, T b, DivisionFaults &faults) const {
     if (detail::isDivisionFault(a, b, faults))
@@ -182,6 +193,7 @@ template <> struct BinaryRule<BinaryOp::modulo> {
 };
 
 template <> struct BinaryRule<BinaryOp::pow> {
+  template <BinaryFloat T> T operator()(T a, T b) const { return floatPow(a, b); }
   /// base^exponent by square and multiply in wrapping arithmetic; the
   /// exponent is read at full width.
   template <detail::ArithmeticInteger T> constexpr T operator()(T base, T exponent) const {
@@ -201,10 +213,12 @@ template <> struct BinaryRule<BinaryOp::pow> {
 };
 
 template <> struct BinaryRule<BinaryOp::minimum> {
+  template <BinaryFloat T> T operator()(T a, T b) const { return floatMinimum(a, b); }
   template <detail::ArithmeticInteger T> constexpr T operator()(T a, T b) const { return b < a ? b : a; }
 };
 
 template <> struct BinaryRule<BinaryOp::maximum> {
+  template <BinaryFloat T> T operator()(T a, T b) const { return floatMaximum(a, b); }
   template <detail::ArithmeticInteger T> constexpr T operator()(T a, T b) const { return a < b ? b : a; }
 };
 

@@ -7,6 +7,11 @@
 // - int16 minimum of [4096, 4096] with [4096] (contiguous rows);
 // - int32 add of [4096, 4096] with a transposed [4096, 4096] (general walk),
 //   for scale.
+// - float32 and bfloat16 add and float16 mul of two dense arrays of 16M
+//   elements (one flat run), on ordinary normal values.
+// - float32 and float64 add of [4096, 4096] with [4096] (contiguous rows),
+//   with [4096, 1] (broadcast rows) and with one value; bfloat16 add and
+//   float16 mul with [4096]; float32 divide and pow with [4096].
 // The argument is the worker count (1: one thread; 0: the process pool); the
 // memcpy always runs on one thread.
 //
@@ -24,6 +29,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 using namespace TarselRuntime;
@@ -39,6 +45,30 @@ std::vector<std::byte> filled(int64_t bytes) {
   for (std::size_t i = 0; i < values.size(); ++i)
     values[i] = std::byte(i * 7 % 251);
   return values;
+}
+
+/// Floating operands: normal values between 1 and 250, so no subnormal or
+/// NaN slows the arithmetic down.
+template <class T> std::vector<std::byte> filledFloating(int64_t bytes) {
+  std::vector<std::byte> values(static_cast<std::size_t>(bytes));
+  for (std::size_t i = 0; i < values.size() / sizeof(T); ++i) {
+    const T value = static_cast<T>(1.0f + static_cast<float>(i % 997) * 0.25f);
+    std::memcpy(values.data() + i * sizeof(T), &value, sizeof(T));
+  }
+  return values;
+}
+
+template <class T> std::vector<std::byte> operandBytes(int64_t bytes) {
+  if constexpr (std::is_integral_v<T>)
+    return filled(bytes);
+  else
+    return filledFloating<T>(bytes);
+}
+
+BinaryLoop loopOf(BinaryOp op, ScalarType type) {
+  if (const BinaryLoop loop = integerBinaryLoop(op, type))
+    return loop;
+  return floatingBinaryLoop(op, type);
 }
 
 struct Operand {
@@ -57,13 +87,13 @@ void versusMemcpy(benchmark::State &state, const char *kernelName, BinaryOp op, 
       n *= e;
     return n * static_cast<int64_t>(sizeof(T));
   };
-  const std::vector<std::byte> x = filled(count(a)), y = filled(count(b));
+  const std::vector<std::byte> x = operandBytes<T>(count(a)), y = operandBytes<T>(count(b));
   std::vector<std::byte> out(static_cast<std::size_t>(bytes)), copy(static_cast<std::size_t>(bytes));
   const int64_t outShape[] = {side, side};
   const NDArrayRawView first(x, 0, type, a.shape, a.strides);
   const NDArrayRawView second(y, 0, type, b.shape, b.strides);
   const NDArrayMutableRawView output(out, 0, type, outShape);
-  const BinaryLoop loop = integerBinaryLoop(op, type);
+  const BinaryLoop loop = loopOf(op, type);
   using Clock = std::chrono::steady_clock;
   std::chrono::duration<double> copyTime{0}, kernelTime{0};
   for (auto _ : state) {
@@ -97,6 +127,54 @@ void BM_Int16MinimumRowsOverMemcpy(benchmark::State &state) {
 void BM_Int32AddTransposedOverMemcpy(benchmark::State &state) {
   versusMemcpy<int32_t>(state, "tarsel.add", BinaryOp::add, ScalarType::int32, {{side, side}, {1, side}},
                         {{side, side}});
+}
+
+void BM_Float32AddDenseOverMemcpy(benchmark::State &state) {
+  versusMemcpy<float>(state, "tarsel.add", BinaryOp::add, ScalarType::float32, {{side, side}}, {{side, side}});
+}
+
+void BM_BFloat16AddDenseOverMemcpy(benchmark::State &state) {
+  versusMemcpy<BFloat16>(state, "tarsel.add", BinaryOp::add, ScalarType::bfloat16, {{side, side}}, {{side, side}});
+}
+
+void BM_Float16MulDenseOverMemcpy(benchmark::State &state) {
+  versusMemcpy<_Float16>(state, "tarsel.mul", BinaryOp::mul, ScalarType::float16, {{side, side}}, {{side, side}});
+}
+
+template <class T> void rowsOverMemcpy(benchmark::State &state, const char *kernelName, BinaryOp op, ScalarType type,
+                                       const Operand &second) {
+  versusMemcpy<T>(state, kernelName, op, type, {{side, side}}, second);
+}
+
+void BM_Float32AddContiguousRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<float>(state, "tarsel.add", BinaryOp::add, ScalarType::float32, {{side}});
+}
+void BM_Float32AddBroadcastRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<float>(state, "tarsel.add", BinaryOp::add, ScalarType::float32, {{side, 1}});
+}
+void BM_Float32AddOneValueOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<float>(state, "tarsel.add", BinaryOp::add, ScalarType::float32, {{}});
+}
+void BM_Float64AddContiguousRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<double>(state, "tarsel.add", BinaryOp::add, ScalarType::float64, {{side}});
+}
+void BM_Float64AddBroadcastRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<double>(state, "tarsel.add", BinaryOp::add, ScalarType::float64, {{side, 1}});
+}
+void BM_Float64AddOneValueOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<double>(state, "tarsel.add", BinaryOp::add, ScalarType::float64, {{}});
+}
+void BM_BFloat16AddContiguousRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<BFloat16>(state, "tarsel.add", BinaryOp::add, ScalarType::bfloat16, {{side}});
+}
+void BM_Float16MulContiguousRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<_Float16>(state, "tarsel.mul", BinaryOp::mul, ScalarType::float16, {{side}});
+}
+void BM_Float32DivideContiguousRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<float>(state, "tarsel.divide", BinaryOp::divide, ScalarType::float32, {{side}});
+}
+void BM_Float32PowContiguousRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<float>(state, "tarsel.pow", BinaryOp::pow, ScalarType::float32, {{side}});
 }
 
 /// The plain loop: floored quotients of nonzero divisors, one at a time.
@@ -156,6 +234,19 @@ BENCHMARK(BM_Int32FloorDivideDenseOverPlainLoop)->Arg(1)->Arg(0)->Unit(benchmark
 BENCHMARK(BM_Int32AddDenseOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Int8MulByScalarOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Int16MinimumRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float32AddDenseOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BFloat16AddDenseOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float16MulDenseOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float32AddContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float32AddBroadcastRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float32AddOneValueOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float64AddContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float64AddBroadcastRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float64AddOneValueOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BFloat16AddContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float16MulContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float32DivideContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float32PowContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Int32AddTransposedOverMemcpy)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

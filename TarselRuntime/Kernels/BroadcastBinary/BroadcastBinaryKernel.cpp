@@ -69,6 +69,8 @@ constexpr std::array<OpNameEntry, 18> entries{{
 BinaryLoop loopFor(BinaryOp op, ScalarType scalarType) {
   if (BinaryLoop loop = integerBinaryLoop(op, scalarType))
     return loop;
+  if (BinaryLoop loop = floatingBinaryLoop(op, scalarType))
+    return loop;
   return complexBinaryLoop(op, scalarType);
 }
 

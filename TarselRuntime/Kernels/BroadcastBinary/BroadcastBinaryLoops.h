@@ -37,5 +37,11 @@ BinaryLoop integerBinaryLoop(BinaryOp op, ScalarType scalarType);
 /// The 32- and 64-bit part of integerBinaryLoop.
 BinaryLoop wideIntegerBinaryLoop(BinaryOp op, ScalarType scalarType);
 BinaryLoop complexBinaryLoop(BinaryOp op, ScalarType scalarType);
+/// float32 and float64, then halfBinaryLoop and float8BinaryLoop.
+BinaryLoop floatingBinaryLoop(BinaryOp op, ScalarType scalarType);
+/// float16 and bfloat16.
+BinaryLoop halfBinaryLoop(BinaryOp op, ScalarType scalarType);
+/// float8e4m3fn and float8e5m2.
+BinaryLoop float8BinaryLoop(BinaryOp op, ScalarType scalarType);
 
 } // namespace TarselRuntime::BroadcastBinary
