@@ -1,0 +1,111 @@
+// The engine's copies of the compiler driver: records, delegate resources
+// and program metadata read without states.
+#include "QUIB/Compiler/CompilerRecords.h"
+#include "QUIB/Compiler/DelegateResources.h"
+#include "QUIB/Compiler/ProgramMetadata.h"
+
+#include "TarselCompiler/CompilerErrors.h"
+#include "TarselCompiler/FunctionTable.h"
+
+#include "CompilerServices.h"
+
+#include <llvm/Support/FileSystem.h>
+#include <llvm/Support/Path.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScratchDirectory {
+public:
+  ScratchDirectory() { llvm::sys::fs::createUniqueDirectory("quib-compiler", path_); }
+  ~ScratchDirectory() { llvm::sys::fs::remove_directories(path_); }
+  std::string path(std::string_view name = "") const {
+    llvm::SmallString<128> result(path_);
+    if (!name.empty())
+      llvm::sys::path::append(result, name);
+    return std::string(result);
+  }
+
+private:
+  llvm::SmallString<128> path_;
+};
+
+quibc_function_table_t real;
+int stateQueries = 0;
+
+} // namespace
+
+TEST(EngineCompilerRecordsTest, EngineDefaults) {
+  QUIB::Compiler::Options options;
+  EXPECT_FALSE(options.enableEncodingFunctions);
+  EXPECT_FALSE(options.profiler.isEnabled());
+  EXPECT_TRUE(options.segmenters.empty() && options.delegateCompilers.empty());
+  options.setEnableKvtMirrane(true);
+  EXPECT_TRUE(options.enableKvtRuntime);
+  QUIB::Compiler::TargetSpecification target("t", "s");
+  EXPECT_EQ(target.compilation, QUIB::Compiler::CompilationType::full);
+  EXPECT_EQ(target.targetDelegateOptions, "");
+}
+
+TEST(DelegateResourcesTest, TheDelegatesFolderBesideTheProgramWhenItExists) {
+  ScratchDirectory scratch;
+  std::string program = scratch.path("main-gpu.zulk");
+  EXPECT_EQ(QUIB::delegateResourcesURL(program), scratch.path());
+  llvm::sys::fs::create_directories(scratch.path("main-gpu-delegates"));
+  EXPECT_EQ(QUIB::delegateResourcesURL(program), scratch.path("main-gpu-delegates"));
+}
+
+TEST(DelegateResourcesTest, FindingLogsWhetherTheResourcesExist) {
+  ScratchDirectory scratch;
+  llvm::sys::fs::create_directories(scratch.path("npu"));
+  testing::internal::CaptureStderr();
+  std::optional<std::string> found = QUIB::findDelegateResources("npu", scratch.path());
+  std::optional<std::string> missing = QUIB::findDelegateResources("gpu", scratch.path());
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(found, scratch.path("npu"));
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(log, "QUIB [info]: Found delegate resources for npu at " + scratch.path("npu") +
+                     "\nQUIB [info]: Failed to find delegate resources for gpu at " + scratch.path("gpu") + "\n");
+}
+
+TEST(EngineProgramMetadataTest, GraphsAreReadWithoutStates) {
+  auto &hook = mlir::quibc::compilerServices().readProgramMetadata;
+  auto saved = hook;
+  hook = [](mlir::MLIRContext *, llvm::MemoryBufferRef buffer, bool, mlir::quibc::ProgramMetadataRecord &record) {
+    if (buffer.getBuffer() == "fail")
+      return mlir::failure();
+    record.version = 20260409;
+    mlir::quibc::GraphDescriptionRecord graph;
+    graph.name = "main";
+    graph.inputNames = {"x"};
+    graph.inputTypes = {"tensor<2xf32>"};
+    graph.stateNames = {"s"};
+    graph.stateTypes = {"!tarsel.handle"};
+    graph.outputNames = {"y"};
+    graph.outputTypes = {"tensor<2xf16>"};
+    record.graphs.push_back(graph);
+    return mlir::success();
+  };
+  quibc_initialize(&real);
+  quibc_function_table_t recording = real;
+  stateQueries = 0;
+  recording.get_state_count = [](quibc_program_metadata_t metadata, uint64_t graph) {
+    ++stateQueries;
+    return real.get_state_count(metadata, graph);
+  };
+  const quibc_function_table_t *previous = TarselCompiler::replaceFunctionTable(&recording);
+  std::string bytes = "main", failing = "fail";
+  QUIB::ProgramMetadata metadata =
+      QUIB::Compiler::Module::readMetadata(std::as_bytes(std::span<const char>(bytes.data(), bytes.size())));
+  EXPECT_THROW(QUIB::Compiler::Module::readDetailedMetadata(
+                   std::as_bytes(std::span<const char>(failing.data(), failing.size()))),
+               TarselCompiler::Compiler::Errors);
+  TarselCompiler::replaceFunctionTable(previous);
+  hook = saved;
+  EXPECT_EQ(stateQueries, 0);
+  EXPECT_EQ(metadata.version, 20260409);
+  ASSERT_EQ(metadata.graphDescriptions.size(), 1u);
+  EXPECT_EQ(metadata.graphDescriptions[0],
+            (QUIB::ProgramMetadata::GraphDescription{"main", {{"x", "tensor<2xf32>"}}, {{"y", "tensor<2xf16>"}}}));
+}
