@@ -2,6 +2,8 @@
 // The engine's program-metadata record: the driver's record without state
 // lists, filled by the engine's metadata readers.
 
+#include "TarselCompiler/ProgramMetadata.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,11 +14,7 @@
 namespace QUIB {
 
 struct ProgramMetadata {
-  struct Feature {
-    std::string name;
-    std::string typeDescription;
-    friend bool operator==(const Feature &, const Feature &) = default;
-  };
+  using Feature = TarselCompiler::ProgramMetadata::Feature;
   struct GraphDescription {
     std::string name;
     std::vector<Feature> inputs;
