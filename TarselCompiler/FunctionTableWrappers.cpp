@@ -62,6 +62,16 @@ ByteRange BytecodeBlob::data() const {
   return ByteRange(static_cast<const std::byte *>(start), size);
 }
 
+std::shared_ptr<Compiler::Delegates::SharedBytecode> BytecodeBlob::sharedBytecode(BytecodeBlob blob) {
+  ByteRange bytes = blob.data();
+  auto owner = std::make_shared<BytecodeBlob>(std::move(blob));
+  return Compiler::Delegates::SharedBytecode::make(bytes, [owner](ByteRange) {
+    if (!table().bytecode_blob_destroy(&owner->cType_))
+      Log::compiler().log(LogSeverity::error, "Could not free bytecode blob memory.");
+    owner->cType_ = nullptr;
+  });
+}
+
 PassDescriptor::PassDescriptor(std::string_view name, const std::optional<std::string> &options,
                                const std::optional<std::string> &nesting)
     : cType_(table().pass_create(name.data(), name.size(), options ? options->data() : nullptr,

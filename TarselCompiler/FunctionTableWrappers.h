@@ -58,6 +58,12 @@ public:
   /// The handle's address for a consuming slot, which empties it.
   quibc_bytecode_blob_t *handOver() noexcept { return &cType_; }
 
+  /// The blob's bytes as a shared buffer that owns the blob and destroys it
+  /// when the last reference goes; a refused destroy is logged at error as
+  /// "Could not free bytecode blob memory.". Throws std::invalid_argument
+  /// when the blob holds no bytes.
+  static std::shared_ptr<Compiler::Delegates::SharedBytecode> sharedBytecode(BytecodeBlob blob);
+
 private:
   explicit BytecodeBlob(quibc_bytecode_blob_t handle) : cType_(handle) {}
   quibc_bytecode_blob_t cType_;
