@@ -2,6 +2,7 @@
 // and program metadata read without states.
 #include "QUIB/Compiler/CompilerRecords.h"
 #include "QUIB/Compiler/DelegateResources.h"
+#include "QUIB/Compiler/ModuleWriting.h"
 #include "QUIB/Compiler/ProgramMetadata.h"
 
 #include "TarselCompiler/CompilerErrors.h"
@@ -10,6 +11,7 @@
 #include "CompilerServices.h"
 
 #include <llvm/Support/FileSystem.h>
+#include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/Path.h>
 
 #include <gtest/gtest.h>
@@ -108,4 +110,25 @@ TEST(EngineProgramMetadataTest, GraphsAreReadWithoutStates) {
   ASSERT_EQ(metadata.graphDescriptions.size(), 1u);
   EXPECT_EQ(metadata.graphDescriptions[0],
             (QUIB::ProgramMetadata::GraphDescription{"main", {{"x", "tensor<2xf32>"}}, {{"y", "tensor<2xf16>"}}}));
+}
+
+TEST(EngineModuleWritingTest, WritesDefaultBytecodeThroughTheOutputWriter) {
+  ScratchDirectory scratch;
+  auto module = TarselCompiler::Compiler::Module::text("func.func @f() { return }");
+  QUIB::Compiler::write(module, scratch.path("m.mlirbc"));
+  auto written = llvm::MemoryBuffer::getFile(scratch.path("m.mlirbc"));
+  ASSERT_TRUE(bool(written));
+  EXPECT_TRUE((*written)->getBuffer().starts_with("ML\xEFR"));
+  auto codeOf = [&](const std::string &url) {
+    try {
+      QUIB::Compiler::write(module, url);
+    } catch (const TarselCompiler::Compiler::FileWriteError &error) {
+      return error.code();
+    }
+    return 0;
+  };
+  EXPECT_EQ(codeOf("https://example.invalid/m"), 518);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(codeOf(scratch.path("missing/m.mlirbc")), 512);
+  testing::internal::GetCapturedStderr();
 }
