@@ -3,6 +3,7 @@
 #include "QUIB/Compiler/CompilerRecords.h"
 #include "QUIB/Compiler/DelegateResources.h"
 #include "QUIB/Compiler/ModuleWriting.h"
+#include "QUIB/Compiler/OlderPlugins.h"
 #include "QUIB/Compiler/ProgramMetadata.h"
 
 #include "TarselCompiler/CompilerErrors.h"
@@ -131,4 +132,51 @@ TEST(EngineModuleWritingTest, WritesDefaultBytecodeThroughTheOutputWriter) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(codeOf(scratch.path("missing/m.mlirbc")), 512);
   testing::internal::GetCapturedStderr();
+}
+
+namespace {
+
+/// Provides only the context-free range form: reverses the bytes.
+class ReversingSegmenter : public QUIB::Compiler::Segmenter {
+public:
+  using Segmenter::segment;
+  std::shared_ptr<QUIB::Compiler::BytecodeBuffer> segment(QUIB::Compiler::ByteRange bytes) override {
+    auto reversed = std::make_shared<QUIB::Compiler::Bytes>(bytes.rbegin(), bytes.rend());
+    return QUIB::Compiler::BytecodeBuffer::make(*reversed, [reversed](QUIB::Compiler::ByteRange) {});
+  }
+};
+
+/// Provides only the context-free value form.
+class UpperCompiler : public QUIB::Compiler::DelegateCompiler {
+public:
+  using DelegateCompiler::compileBytes;
+  QUIB::Compiler::Bytes compileBytes(const QUIB::Compiler::Bytes &bytes, const std::string &) override {
+    QUIB::Compiler::Bytes result = bytes;
+    result.push_back(std::byte{9});
+    return result;
+  }
+};
+
+} // namespace
+
+TEST(OlderPluginTest, ContextFormsWarnOnceAndFallBack) {
+  QUIB::Compiler::Bytes input{std::byte{1}, std::byte{2}};
+  QUIB::Compiler::CompilationContext context;
+  ReversingSegmenter segmenter;
+  testing::internal::CaptureStderr();
+  QUIB::Compiler::Bytes segmented = segmenter.segmentBytes(input, context);
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(segmented, (QUIB::Compiler::Bytes{std::byte{2}, std::byte{1}}));
+  EXPECT_EQ(log, "QUIB [warning]: Using segment(moduleBytecode:with:) is not supported, falling back to segmenting "
+                 "without passing `context`.\n");
+
+  UpperCompiler compiler;
+  testing::internal::CaptureStderr();
+  auto compiled = compiler.compile(QUIB::Compiler::ByteRange(input), "out", context);
+  log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(compiled->bytes().size(), 3u);
+  EXPECT_EQ(compiled->bytes()[2], std::byte{9});
+  EXPECT_EQ(log, "QUIB [warning]: Using compile(moduleBytecode:to:with:) is not supported, falling back to compiling "
+                 "without passing `context`.\n");
+  EXPECT_TRUE(compiler.identifier().empty());
 }
