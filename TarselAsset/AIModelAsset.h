@@ -13,10 +13,12 @@
 // AssetError.
 
 #include "TarselAsset/AIModelAssetMetadata.h"
+#include "TarselAsset/AIModelAssetSummary.h"
 
 #include <llvm/Support/MemoryBuffer.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,6 +31,10 @@ namespace TarselAsset {
 class AIModelAsset {
 public:
   using Metadata = AIModelAssetMetadata;
+  using Summary = TarselAsset::Summary;
+  using CompatibilityVersion = TarselAsset::CompatibilityVersion;
+  using FunctionDescriptor = TarselAsset::FunctionDescriptor;
+  using ValueDescriptor = TarselAsset::ValueDescriptor;
 
   /// What a package was partially compiled for.
   struct PartialCompilationTarget {
@@ -121,6 +127,37 @@ public:
   /// Replaces aggregatedSoC.json (compact JSON) atomically.
   void writeAggregatedManifest(const std::vector<std::string> &socs,
                                const std::vector<std::string> &platforms) const;
+
+  // Derived artifacts, the summary and metadata updates.
+
+  /// Locations of main-NAME.zulk and main-NAME-delegates; `artifactName` is
+  /// checked by checkEntryName.
+  std::string derivedArtifactURL(std::string_view artifactName) const;
+  std::string delegatesFolderURL(std::string_view artifactName) const;
+  /// Throws AssetError (`invalidName`) unless `name` is a component name.
+  static void validateArtifactName(std::string_view name);
+  /// Stores `binary` as main-NAME.zulk and creates main-NAME-delegates.
+  /// Throws AssetError (`invalidName`, `duplicateName`) before writing.
+  void addDerivedArtifact(std::string_view artifactName, std::span<const std::byte> binary) const;
+  /// The same with the content of the file at `binaryURL`.
+  void addDerivedArtifact(std::string_view artifactName, const std::string &binaryURL) const;
+  /// Removes main-NAME.zulk and main-NAME-delegates (with its content) where
+  /// they exist; `artifactName` is checked by checkEntryName first.
+  void removeDerivedArtifact(std::string_view artifactName) const;
+  /// removeDerivedArtifact for every name of derivedArtifactNames().
+  void removeDerivedArtifacts() const;
+
+  /// The summary of main.mlirb, else of the first partial compilation, with
+  /// the metadata's description overrides applied; nothing when the package
+  /// has neither. Errors of the metadata reader pass through.
+  std::optional<Summary> summary(bool includingStatistics) const;
+  /// Runs `change` on a copy of the metadata, writes the copy to
+  /// metadata.json and only then keeps it.
+  void updateMetadata(const std::function<void(Metadata &)> &change);
+  /// Stores `description` for the input, state or output `argument` of
+  /// `function` (inputs first), dropping overrides of values the program no
+  /// longer has.
+  void updateDescriptionOf(std::string_view function, std::string_view argument, std::string description);
 
 private:
   AIModelAsset(std::string url, Metadata metadata) : url_(std::move(url)), metadata_(std::move(metadata)) {}

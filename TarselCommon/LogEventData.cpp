@@ -12,23 +12,6 @@ constexpr std::array<std::string_view, 8> caseNames = {
 };
 static_assert(caseNames.size() == std::variant_size_v<LogEventData::Storage>);
 
-/// "[key: value, key: value, ]": keys lose every "[", "]", ":" and "," so
-/// that the text stays unambiguous; every entry, the last one included, is
-/// followed by ", ".
-template <class Map> std::string describeMap(const Map &map) {
-  std::string text = "[";
-  for (const auto &[key, value] : map) {
-    for (char character : key)
-      if (character != '[' && character != ']' && character != ':' && character != ',')
-        text += character;
-    text += ": ";
-    text += std::to_string(value);
-    text += ", ";
-  }
-  text += "]";
-  return text;
-}
-
 std::string describeMembers(const std::unordered_set<uint64_t> &members) {
   std::string text;
   for (uint64_t member : members) {
@@ -66,19 +49,7 @@ std::string_view LogEventData::caseName(Case dataCase) noexcept {
 std::string LogEventData::description() const {
   return std::visit(
       Overloaded{
-          [](const Interval &payload) {
-            return "interval(duration: " + std::to_string(payload.duration) + ")";
-          },
-          [](const IntervalMarker &payload) {
-            return "intervalMarker(intervalId: " + std::to_string(payload.intervalId) + ")";
-          },
-          [](const Counters &payload) {
-            return "counters(signed: " + describeMap(payload.signedCounters) +
-                   ", unsigned: " + describeMap(payload.unsignedCounters) + ")";
-          },
-          [](const Memory &payload) { return "memory(memoryUsage: " + describeMap(payload.memoryUsage) + ")"; },
-          [](const Empty &) { return std::string("empty()"); },
-          [](const ActivityCodes &payload) { return "activityCodes(codes: " + describeMap(payload.codes) + ")"; },
+          [](const auto &payload) { return LogEventPayloads::describe(payload); },
           [](const ActivityParentChild &payload) {
             return "activityParentChild(parent: " + payload.parent.description() +
                    ", child: " + payload.child.description() + ")";
@@ -94,21 +65,7 @@ std::string LogEventData::description() const {
 llvm::json::Value toJSON(const LogEventData &data) {
   llvm::json::Object fields = std::visit(
       Overloaded{
-          [](const LogEventData::Interval &payload) { return llvm::json::Object{{"duration", payload.duration}}; },
-          [](const LogEventData::IntervalMarker &payload) {
-            return llvm::json::Object{{"intervalId", payload.intervalId}};
-          },
-          [](const LogEventData::Counters &payload) {
-            return llvm::json::Object{{"signed", jsonStringMap(payload.signedCounters)},
-                                      {"unsigned", jsonStringMap(payload.unsignedCounters)}};
-          },
-          [](const LogEventData::Memory &payload) {
-            return llvm::json::Object{{"memoryUsage", jsonStringMap(payload.memoryUsage)}};
-          },
-          [](const LogEventData::Empty &) { return llvm::json::Object{}; },
-          [](const LogEventData::ActivityCodes &payload) {
-            return llvm::json::Object{{"codes", jsonStringMap(payload.codes)}};
-          },
+          [](const auto &payload) { return LogEventPayloads::fields(payload); },
           [](const LogEventData::ActivityParentChild &payload) {
             return llvm::json::Object{{"parent", payload.parent}, {"child", payload.child}};
           },
@@ -133,22 +90,12 @@ LogEventData LogEventData::fromJSON(const llvm::json::Value &value, const Coding
   };
 
   switch (static_cast<Case>(selected.index)) {
-  case Case::interval:
-    return interval(readUInt64(member("duration"), casePath.appending("duration")));
-  case Case::intervalMarker:
-    return intervalMarker(readUInt64(member("intervalId"), casePath.appending("intervalId")));
-  case Case::counters: {
-    StringMap<int64_t> signedCounters = readStringMap(member("signed"), casePath.appending("signed"), readInt64);
-    StringMap<uint64_t> unsignedCounters =
-        readStringMap(member("unsigned"), casePath.appending("unsigned"), readUInt64);
-    return counters(std::move(signedCounters), std::move(unsignedCounters));
-  }
-  case Case::memory:
-    return memory(readStringMap(member("memoryUsage"), casePath.appending("memoryUsage"), readUInt64));
-  case Case::empty:
-    return empty();
-  case Case::activityCodes:
-    return activityCodes(readStringMap(member("codes"), casePath.appending("codes"), readUInt32));
+  case Case::interval: return LogEventPayloads::readFields<Interval>(fields, casePath);
+  case Case::intervalMarker: return LogEventPayloads::readFields<IntervalMarker>(fields, casePath);
+  case Case::counters: return LogEventPayloads::readFields<Counters>(fields, casePath);
+  case Case::memory: return LogEventPayloads::readFields<Memory>(fields, casePath);
+  case Case::empty: return empty();
+  case Case::activityCodes: return LogEventPayloads::readFields<ActivityCodes>(fields, casePath);
   case Case::activityParentChild: {
     ActivityIdentifier parent = ActivityIdentifier::fromJSON(member("parent"), casePath.appending("parent"));
     ActivityIdentifier child = ActivityIdentifier::fromJSON(member("child"), casePath.appending("child"));

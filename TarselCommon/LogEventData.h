@@ -5,6 +5,7 @@
 #include "TarselCommon/ActivityIdentifier.h"
 #include "TarselCommon/JSONCoding.h"
 #include "TarselCommon/LogEventKind.h"
+#include "TarselCommon/LogEventPayloads.h"
 
 #include <cstdint>
 #include <string>
@@ -18,39 +19,15 @@ namespace TarselCommon {
 
 class LogEventData {
 public:
-  template <class T> using StringMap = std::unordered_map<std::string, T>;
+  template <class T> using StringMap = LogEventPayloads::StringMap<T>;
 
-  /// A measured duration, in nanoseconds. Kind runtime.
-  struct Interval {
-    uint64_t duration = 0;
-    friend bool operator==(const Interval &, const Interval &) = default;
-  };
-  /// A point inside an interval. Kind runtime.
-  struct IntervalMarker {
-    uint64_t intervalId = 0;
-    friend bool operator==(const IntervalMarker &, const IntervalMarker &) = default;
-  };
-  /// Named counters. Kind runtime. The fields are named "signed" and
-  /// "unsigned" in the JSON form.
-  struct Counters {
-    StringMap<int64_t> signedCounters;
-    StringMap<uint64_t> unsignedCounters;
-    friend bool operator==(const Counters &, const Counters &) = default;
-  };
-  /// Memory use by name, in bytes. Kind memory.
-  struct Memory {
-    StringMap<uint64_t> memoryUsage;
-    friend bool operator==(const Memory &, const Memory &) = default;
-  };
-  /// No payload; the begin and end events of intervals carry it. Kind runtime.
-  struct Empty {
-    friend bool operator==(const Empty &, const Empty &) = default;
-  };
-  /// Activity codes by activity name. Kind info.
-  struct ActivityCodes {
-    StringMap<uint32_t> codes;
-    friend bool operator==(const ActivityCodes &, const ActivityCodes &) = default;
-  };
+  // The cases shared with the engine's event model.
+  using Interval = LogEventPayloads::Interval;
+  using IntervalMarker = LogEventPayloads::IntervalMarker;
+  using Counters = LogEventPayloads::Counters;
+  using Memory = LogEventPayloads::Memory;
+  using Empty = LogEventPayloads::Empty;
+  using ActivityCodes = LogEventPayloads::ActivityCodes;
   /// Links a child activity instance to its parent. Kind info.
   struct ActivityParentChild {
     ActivityIdentifier parent;

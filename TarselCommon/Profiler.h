@@ -38,8 +38,12 @@
 
 namespace TarselCommon {
 
-class Profiler {
+/// Generic over the event type, so that the engine's event model has the
+/// same listener over its own events.
+template <class LogEvent> class BasicProfiler {
 public:
+  using CompileIdentifiers = typename LogEvent::CompileIdentifiersType;
+  using LogEventData = typename LogEvent::DataType;
   using LogEventCallback = std::function<void(const LogEvent &event)>;
   /// Returns the interval id that the matching logEventEnd call receives.
   using LogEventBeginCallback = std::function<uint64_t(const LogEvent &event)>;
@@ -74,13 +78,19 @@ public:
 
   /// The empty profiler: disabled, default configuration, callbacks that do
   /// nothing (logEventBegin returns 0). Makes no allocation.
-  Profiler();
+  BasicProfiler() : callbacks_(noOpCallbacks()) {}
 
   /// An empty std::function given for a callback is replaced by the empty
   /// profiler's callback, so every callback can always be called.
-  Profiler(bool isEnabled, Configuration configuration, LogEventCallback logEvent,
-           LogEventBeginCallback logEventBegin, LogEventEndCallback logEventEnd,
-           LogEventBufferCallback logEventBuffer);
+  BasicProfiler(bool isEnabled, Configuration configuration, LogEventCallback logEvent,
+                LogEventBeginCallback logEventBegin, LogEventEndCallback logEventEnd,
+                LogEventBufferCallback logEventBuffer)
+      : isEnabled_(isEnabled), configuration_(configuration),
+        callbacks_(std::make_shared<const Callbacks>(Callbacks{
+            orNoOp(std::move(logEvent), noOpCallbacks()->logEvent),
+            orNoOp(std::move(logEventBegin), noOpCallbacks()->logEventBegin),
+            orNoOp(std::move(logEventEnd), noOpCallbacks()->logEventEnd),
+            orNoOp(std::move(logEventBuffer), noOpCallbacks()->logEventBuffer)})) {}
 
   bool isEnabled() const noexcept { return isEnabled_; }
   void setEnabled(bool isEnabled) noexcept { isEnabled_ = isEnabled; }
@@ -137,7 +147,7 @@ public:
   /// returns the interval for endInterval. Returns nothing, and builds
   /// nothing, otherwise. `makeMetadata()` runs only when the interval opens.
   template <class MakeMetadata>
-    requires std::is_invocable_r_v<LogEvent::Metadata, MakeMetadata &>
+    requires std::is_invocable_r_v<typename LogEvent::Metadata, MakeMetadata &>
   std::optional<OpenInterval> beginInterval(std::string_view eventId, LogEventPhase phase,
                                             CompileIdentifiers compileIds, ActivityIdentifier activityId,
                                             MakeMetadata &&makeMetadata) const {
@@ -150,7 +160,7 @@ public:
   }
   std::optional<OpenInterval> beginInterval(std::string_view eventId, LogEventPhase phase,
                                             CompileIdentifiers compileIds, ActivityIdentifier activityId) const {
-    return beginInterval(eventId, phase, compileIds, activityId, [] { return LogEvent::Metadata(); });
+    return beginInterval(eventId, phase, compileIds, activityId, [] { return typename LogEvent::Metadata(); });
   }
 
   /// Closes an interval opened by beginInterval: sends logEventEnd an event
@@ -184,10 +194,27 @@ public:
   };
 
 private:
+  // The empty profiler's callbacks, made once and shared by every empty
+  // profiler, so that turning an absent profiler into one allocates nothing.
+  static const std::shared_ptr<const Callbacks> &noOpCallbacks() {
+    static const std::shared_ptr<const Callbacks> callbacks = std::make_shared<const Callbacks>(Callbacks{
+        [](const LogEvent &) {}, [](const LogEvent &) -> uint64_t { return 0; }, [](const LogEvent &, uint64_t) {},
+        [](std::span<const std::byte>, const CompileIdentifiers &, const EventBufferDecoder &) {}});
+    return callbacks;
+  }
+
+  /// The given callback, or the empty profiler's when it is empty.
+  template <class Callback> static Callback orNoOp(Callback callback, const Callback &fallback) {
+    return callback ? std::move(callback) : fallback;
+  }
+
   bool isEnabled_ = false;
   Configuration configuration_;
   std::shared_ptr<const Callbacks> callbacks_;
 };
+
+using Profiler = BasicProfiler<LogEvent>;
+extern template class BasicProfiler<LogEvent>;
 
 /// The given profiler (a copy sharing its callbacks), or the empty profiler
 /// when none is given, so that holders can always call what they get.

@@ -135,21 +135,21 @@ std::unique_ptr<BlobBuffer> takeBlob(quibc_bytecode_blob_t *blob) {
 
 // ---- program metadata ------------------------------------------------------
 
-void readMetadata(quibc_context_t context, quibc_bytecode_blob_t *blob,
+bool readMetadata(quibc_context_t context, quibc_bytecode_blob_t *blob,
                   quibc_program_metadata_t metadata, bool detailed) {
   MLIRContext *mlirContext = unwrap(context);
   std::unique_ptr<BlobBuffer> buffer = takeBlob(blob);
   if (!buffer)
-    return;
+    return false;
   const CompilerServices &services = compilerServices();
   if (!services.readProgramMetadata) {
     emitError(UnknownLoc::get(mlirContext))
         << "failed to read program metadata: the metadata reader has not been built yet";
-    return;
+    return false;
   }
   ProgramMetadataRecord result;
   if (failed(services.readProgramMetadata(mlirContext, buffer->bufferRef(), detailed, result)))
-    return;
+    return false;
   if (detailed) {
     result.sortDetails();
   } else {
@@ -158,16 +158,17 @@ void readMetadata(quibc_context_t context, quibc_bytecode_blob_t *blob,
     result.operationDistribution.clear();
   }
   *unwrap(metadata) = std::move(result);
+  return true;
 }
 
-void readProgramMetadata(quibc_context_t context, quibc_bytecode_blob_t *blob,
+bool readProgramMetadata(quibc_context_t context, quibc_bytecode_blob_t *blob,
                          quibc_program_metadata_t metadata) {
-  readMetadata(context, blob, metadata, /*detailed=*/false);
+  return readMetadata(context, blob, metadata, /*detailed=*/false);
 }
 
-void readDetailedProgramMetadata(quibc_context_t context, quibc_bytecode_blob_t *blob,
+bool readDetailedProgramMetadata(quibc_context_t context, quibc_bytecode_blob_t *blob,
                                  quibc_program_metadata_t metadata) {
-  readMetadata(context, blob, metadata, /*detailed=*/true);
+  return readMetadata(context, blob, metadata, /*detailed=*/true);
 }
 
 quibc_program_metadata_t metadataCreate() {

@@ -76,7 +76,7 @@ TEST_F(ProgramMetadataTest, ANewRecordIsEmpty) {
 TEST_F(ProgramMetadataTest, BasicReadFillsGraphsOnly) {
   const quibc_function_table_t &t = table();
   quibc_bytecode_blob_t blob = blobOf("main");
-  t.read_program_metadata(context_, &blob, metadata_);
+  EXPECT_TRUE(t.read_program_metadata(context_, &blob, metadata_));
   EXPECT_EQ(blob, nullptr);
   EXPECT_FALSE(lastDetailed_);
   EXPECT_EQ(t.get_version(metadata_), 20260409);
@@ -130,7 +130,7 @@ TEST_F(ProgramMetadataTest, AFailedReadKeepsTheRecordAndConsumesTheBlob) {
   quibc_bytecode_blob_t blob = blobOf("first");
   t.read_program_metadata(context_, &blob, metadata_);
   blob = blobOf("fail");
-  t.read_detailed_program_metadata(context_, &blob, metadata_);
+  EXPECT_FALSE(t.read_detailed_program_metadata(context_, &blob, metadata_));
   EXPECT_EQ(blob, nullptr);
   std::string text;
   t.get_name(metadata_, 0, &text, &storeString);
@@ -149,7 +149,7 @@ TEST(ProgramMetadataWithoutReaderTest, TheReadFailsWithADiagnostic) {
   quibc_program_metadata_t metadata = t.program_metadata_create();
   quibc_bytecode_blob_t blob = t.bytecode_blob_create();
   ::testing::internal::CaptureStderr();
-  t.read_program_metadata(context, &blob, metadata);
+  EXPECT_FALSE(t.read_program_metadata(context, &blob, metadata));
   std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("the metadata reader has not been built yet"), std::string::npos);
   EXPECT_EQ(blob, nullptr);

@@ -51,10 +51,11 @@ typedef struct quibc_function_table {
   void (*bytecode_blob_get_buffer)(quibc_bytecode_blob_t blob, const void **data, size_t *size);
   bool (*bytecode_blob_set_deleter)(quibc_bytecode_blob_t blob, void *context,
                                     quibc_release_callback_t release);
-  /* 5-27: program metadata */
-  void (*read_program_metadata)(quibc_context_t context, quibc_bytecode_blob_t *blob,
+  /* 5-27: program metadata; 5 and 6 return whether the bytes were read (the
+   * holder is left unchanged otherwise) */
+  bool (*read_program_metadata)(quibc_context_t context, quibc_bytecode_blob_t *blob,
                                 quibc_program_metadata_t metadata);
-  void (*read_detailed_program_metadata)(quibc_context_t context, quibc_bytecode_blob_t *blob,
+  bool (*read_detailed_program_metadata)(quibc_context_t context, quibc_bytecode_blob_t *blob,
                                          quibc_program_metadata_t metadata);
   quibc_program_metadata_t (*program_metadata_create)(void);
   void (*program_metadata_destroy)(quibc_program_metadata_t metadata);
