@@ -1,7 +1,8 @@
 // The row engine of the broadcast-driver family: which rows the walk hands
 // to a row function (merged dense runs, rows placed by every operand's own
-// strides, row-major order), the two row loops' operand order on the four
-// wide and 16-bit floating types, and blocked rows against the element rule
+// strides, row-major order, one call only over a dense float8 output), the
+// two row loops' operand order on the four wide and 16-bit floating types
+// and on float8 minimum and maximum, and blocked rows against the element rule
 // for every row length, in place and with an output overlapping an input.
 
 #include "tests/unit/TarselKernels/BroadcastBinary/BroadcastBinaryFloatReference.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -117,7 +119,8 @@ template <class Codec, class T> void checkOperandOrder(const char *type) {
     bool swapped;
     std::vector<double> expected;
   };
-  const std::vector<double> oneToNine = {1, 2, 3, 4, 5, 6, 7, 8, 9}, zeroToEight = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<double> oneToNine = {1, 2, 3, 4, 5, 6, 7, 8, 9}, zeroToEight = {0, 1, 2, 3, 4, 5, 6, 7, 8},
+                            twoToNine = {2, 3, 4, 5, 6, 7, 8, 9};
   const std::vector<Case> cases = {
       {&broadcastRow<BinaryOp::add, Codec, T>, oneToNine, 10, true, {11, 12, 13, 14, 15, 16, 17, 18, 19}},
       {&broadcastRow<BinaryOp::add, Codec, T>, oneToNine, 10, false, {11, 12, 13, 14, 15, 16, 17, 18, 19}},
@@ -127,6 +130,11 @@ template <class Codec, class T> void checkOperandOrder(const char *type) {
       {&broadcastRow<BinaryOp::divide, Codec, T>, {1, 4, 8}, 2, true, {2, 0.5, 0.25}},
       {&broadcastRow<BinaryOp::pow, Codec, T>, zeroToEight, 2, true, {1, 2, 4, 8, 16, 32, 64, 128, 256}},
       {&broadcastRow<BinaryOp::pow, Codec, T>, zeroToEight, 2, false, {0, 1, 4, 9, 16, 25, 36, 49, 64}},
+      {&broadcastRow<BinaryOp::modulo, Codec, T>, twoToNine, 7, true, {1, 1, 3, 2, 1, 0, 7, 7}},
+      {&broadcastRow<BinaryOp::modulo, Codec, T>, twoToNine, 7, false, {2, 3, 4, 5, 6, 0, 1, 2}},
+      {&broadcastRow<BinaryOp::floorDivide, Codec, T>, twoToNine, 7, true, {3, 2, 1, 1, 1, 1, 0, 0}},
+      {&broadcastRow<BinaryOp::floorDivide, Codec, T>, {-9, -7, -5, -3, 3, 5, 7, 9}, 2, false,
+       {-5, -4, -3, -2, 1, 2, 3, 4}},
   };
   for (const Case &c : cases)
     EXPECT_EQ(c.op(c.row, c.repeated, c.swapped), c.expected) << (c.swapped ? "swapped" : "not swapped");
@@ -137,6 +145,61 @@ TEST(BroadcastBinaryRows, TheRepeatedValueIsTheLeftOperandWhenSwapped) {
   checkOperandOrder<Float32Codec, float>("float32");
   checkOperandOrder<BFloat16Codec, TarselNumerics::BFloat16>("bfloat16");
   checkOperandOrder<Float16Codec, _Float16>("float16");
+}
+
+/// The float8 row loops of minimum and maximum copy a byte: of equal values
+/// (−0 and +0) the left operand wins, which is the repeated one exactly
+/// when `operandsSwapped`.
+template <class T> void checkSignedZeroOrder() {
+  const T negativeZero = std::bit_cast<T>(uint8_t{0x80}), positiveZero = std::bit_cast<T>(uint8_t{0x00});
+  const std::vector<T> row(9, positiveZero), value{negativeZero};
+  for (const bool swapped : {true, false}) {
+    const uint8_t expected = swapped ? 0x80 : 0x00;
+    for (int op = 0; op < 2; ++op) {
+      std::vector<T> out(9, std::bit_cast<T>(uint8_t{0xA5}));
+      CallFaults faults;
+      const auto loop = op == 0 ? &BroadcastBinary::binaryBroadcastRowLoop<BinaryOp::minimum, T>
+                                : &BroadcastBinary::binaryBroadcastRowLoop<BinaryOp::maximum, T>;
+      loop("row", viewOf(row, {9}, {1}), viewOf(value, {9}, {0}), mutableViewOf(out, {9}, {1}), swapped, faults);
+      for (T v : out)
+        EXPECT_EQ(int(std::bit_cast<uint8_t>(v)), int(expected))
+            << (op == 0 ? "minimum" : "maximum") << (swapped ? ", swapped" : ", not swapped");
+    }
+  }
+}
+
+TEST(BroadcastBinaryRows, Float8MinimumAndMaximumGiveTheLeftOfTwoZeros) {
+  checkSignedZeroOrder<BroadcastBinary::Float8E4M3FN>();
+  checkSignedZeroOrder<BroadcastBinary::Float8E5M2>();
+}
+
+/// A float8 output takes one row call over all its elements only when it is
+/// dense; a padded one takes a call per row.
+TEST(BroadcastBinaryRows, Float8RowsAreOneCallOnlyOverADenseOutput) {
+  using T = BroadcastBinary::Float8E5M2;
+  struct Case {
+    const char *what;
+    std::vector<int64_t> outStrides, firstStrides;
+    std::vector<int64_t> counts;
+  };
+  const std::vector<Case> cases = {
+      {"dense output, dense input", {8, 1}, {8, 1}, {40}},
+      {"padded output", {16, 1}, {8, 1}, {8, 8, 8, 8, 8}},
+      {"dense output, padded input", {8, 1}, {16, 1}, {8, 8, 8, 8, 8}},
+  };
+  Executor executor(1);
+  ParallelExecutorScope scope(executor);
+  const std::vector<T> storage(80), repeated(1);
+  std::vector<T> outStorage(80);
+  for (const Case &c : cases) {
+    std::vector<int64_t> counts;
+    forEachBroadcastRow("tarsel.mul", mutableViewOf(outStorage, {5, 8}, c.outStrides), viewOf(repeated, {5, 8}, {0, 0}),
+                        viewOf(storage, {5, 8}, c.firstStrides),
+                        [&](T *, const T *, const T *, int64_t n, const std::array<int64_t, 3> &) {
+                          counts.push_back(n);
+                        });
+    EXPECT_EQ(counts, c.counts) << c.what;
+  }
 }
 
 /// Rows of every length from 8 to 47 (blocks and tails) through the
