@@ -176,6 +176,15 @@ void BM_Float32DivideContiguousRowsOverMemcpy(benchmark::State &state) {
 void BM_Float32PowContiguousRowsOverMemcpy(benchmark::State &state) {
   rowsOverMemcpy<float>(state, "tarsel.pow", BinaryOp::pow, ScalarType::float32, {{side}});
 }
+void BM_Float8E4M3FNMulContiguousRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<Float8E4M3FN>(state, "tarsel.mul", BinaryOp::mul, ScalarType::float8e4m3fn, {{side}});
+}
+void BM_Float8E5M2AddBroadcastRowsOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<Float8E5M2>(state, "tarsel.add", BinaryOp::add, ScalarType::float8e5m2, {{side, 1}});
+}
+void BM_Float8E5M2MaximumOneValueOverMemcpy(benchmark::State &state) {
+  rowsOverMemcpy<Float8E5M2>(state, "tarsel.maximum", BinaryOp::maximum, ScalarType::float8e5m2, {{}});
+}
 
 /// The plain loop: floored quotients of nonzero divisors, one at a time.
 void plainFloorDivide(const int32_t *a, const int32_t *b, int32_t *out, int64_t n, int64_t bStep) {
@@ -247,6 +256,9 @@ BENCHMARK(BM_BFloat16AddContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmar
 BENCHMARK(BM_Float16MulContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Float32DivideContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Float32PowContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float8E4M3FNMulContiguousRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float8E5M2AddBroadcastRowsOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Float8E5M2MaximumOneValueOverMemcpy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Int32AddTransposedOverMemcpy)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
