@@ -71,6 +71,12 @@ TEST(BroadcastBinaryFloat8, NamedValues) {
       {"tarsel.maximum", float8e4m3fn, 0x7E, 0x7F, 0x7F},
       {"tarsel.maximum", float8e4m3fn, 0x08, 0x07, 0x08},
       {"tarsel.minimum", float8e4m3fn, 0xFD, 0x7E, 0xFD},
+      // A NaN operand of the arithmetic ops comes out as the positive NaN.
+      {"tarsel.add", float8e5m2, 0xFD, 0x3C, 0x7D},
+      {"tarsel.mul", float8e5m2, 0x3C, 0xFF, 0x7D},
+      {"tarsel.add", float8e4m3fn, 0xFF, 0x38, 0x7F},
+      {"tarsel.modulo", float8e4m3fn, 0x38, 0xFF, 0x7F},
+      {"tarsel.floor_divide", float8e5m2, 0xBC /*-1*/, 0x7C, 0x80},
   };
   for (const auto &c : cases)
     EXPECT_EQ(int(single(c.op, c.type, c.x, c.y)), int(c.expected))

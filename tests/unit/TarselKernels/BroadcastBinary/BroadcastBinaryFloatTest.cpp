@@ -142,6 +142,7 @@ TEST(BroadcastBinaryFloat, NamedValuesOnEveryPath) {
       {"tarsel.divide", bfloat16, 0x0003, 0x4000, 0x0002},
       {"tarsel.pow", bfloat16, 0x4040, 0x40E0 /*7*/, 0x4509},
       {"tarsel.floor_divide", bfloat16, 0xFF80, 0x4040, 0x7FC0},
+      {"tarsel.floor_divide", bfloat16, 0x7F80, 0x4000, 0x7FC0},
       {"tarsel.floor_divide", bfloat16, 0xFF80, 0x0000, 0xFF80},
       {"tarsel.floor_divide", bfloat16, 0x4041, 0x3F81, 0x4040},
       {"tarsel.minimum", bfloat16, 0xFF80, 0xFF7F, 0xFF80},
