@@ -41,6 +41,7 @@ std::vector<PythonType::Definition> moduleTypeDefinitions() {
   // The order is fixed; the asset types come first.
   return {
       aiModelAssetMetadataTypeDefinition(),
+      aiModelAssetSummaryTypeDefinition(),
       aiModelTypeDefinition(),
       inferenceFunctionTypeDefinition(),
       ndArrayTypeDefinition(),

@@ -19,6 +19,7 @@ inline std::string qualifiedTypeName(const char *name) {
 }
 
 PythonBridge::PythonType::Definition aiModelAssetMetadataTypeDefinition();
+PythonBridge::PythonType::Definition aiModelAssetSummaryTypeDefinition();
 PythonBridge::PythonType::Definition aiModelTypeDefinition();
 PythonBridge::PythonType::Definition inferenceFunctionTypeDefinition();
 PythonBridge::PythonType::Definition ndArrayTypeDefinition();

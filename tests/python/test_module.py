@@ -10,6 +10,7 @@ import _tarsel_test_hooks as hooks
 # The types built so far, in the order the module adds them.
 TYPE_NAMES = [
     "AIModelAssetMetadata",
+    "AIModelAssetSummary",
     "_AIModel",
     "_InferenceFunction",
     "_NDArray",

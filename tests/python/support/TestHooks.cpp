@@ -28,6 +28,7 @@
 #include "TarselRuntime/Arrays/SharedMutableBytes.h"
 #include "TarselRuntime/Program/ZulkExecutable.h"
 #include "TarselRuntime/Program/ZulkProgram.h"
+#include "_tarsel_runtime/AIModelAssetSummary.h"
 #include "_tarsel_runtime/CompileIdentifiers.h"
 #include "_tarsel_runtime/ImageDescriptor.h"
 #include "_tarsel_runtime/InferenceFunction.h"
@@ -802,6 +803,64 @@ PyObject *runWithDeclaredLayouts(PyObject *, PyObject *args, PyObject *kwargs) {
   });
 }
 
+// asset_summary(json): an AIModelAssetSummary from a JSON object with
+// "version" ("major.minor" or absent), "functions" ([{"name", "inputs",
+// "states", "outputs"}], values as [name, type] pairs), "storage" and
+// "operations" ([name, count] pairs) and "compute" (names).
+TarselAsset::Summary summaryFromJSON(const llvm::json::Object &object) {
+  TarselAsset::Summary summary;
+  auto array = [&](llvm::StringRef key) {
+    const llvm::json::Array *found = object.getArray(key);
+    return found ? *found : llvm::json::Array();
+  };
+  auto text = [](const llvm::json::Value &value) { return value.getAsString().value_or("").str(); };
+  auto counted = [&](const llvm::json::Value &value) {
+    const llvm::json::Array &pair = *value.getAsArray();
+    return std::pair<std::string, int64_t>(text(pair[0]), pair[1].getAsInteger().value_or(0));
+  };
+  if (auto version = object.getString("version"))
+    summary.compatibilityVersion = TarselAsset::CompatibilityVersion::fromText(*version);
+  for (const llvm::json::Value &functionValue : array("functions")) {
+    const llvm::json::Object &function = *functionValue.getAsObject();
+    auto values = [&](llvm::StringRef key) {
+      std::vector<TarselAsset::ValueDescriptor> descriptors;
+      if (const llvm::json::Array *list = function.getArray(key))
+        for (const llvm::json::Value &value : *list) {
+          auto [name, type] = std::pair(text((*value.getAsArray())[0]), text((*value.getAsArray())[1]));
+          descriptors.push_back({name, type, ""});
+        }
+      return descriptors;
+    };
+    summary.functions.push_back({function.getString("name").value_or("").str(), values("inputs"),
+                                 values("states"), values("outputs")});
+  }
+  for (const llvm::json::Value &value : array("storage")) {
+    auto [name, count] = counted(value);
+    summary.storageTypes.push_back({name, count});
+  }
+  for (const llvm::json::Value &value : array("compute"))
+    summary.computeTypes.push_back(text(value));
+  for (const llvm::json::Value &value : array("operations")) {
+    auto [name, count] = counted(value);
+    summary.operationDistribution.push_back({name, count});
+  }
+  return summary;
+}
+
+PyObject *assetSummary(PyObject *, PyObject *args, PyObject *kwargs) {
+  return guarded([&] {
+    ArgumentParser parser("asset_summary()", args, kwargs);
+    const std::string json = parser.parseMixed<std::string>("json");
+    llvm::Expected<llvm::json::Value> value = llvm::json::parse(json);
+    if (!value) {
+      llvm::consumeError(value.takeError());
+      throw PythonError::value("asset_summary() needs JSON");
+    }
+    return toPython(PythonAIModelAssetSummary{summaryFromJSON(*value->getAsObject())})
+        .pointerIncreasingReferenceCount();
+  });
+}
+
 PyMethodDef methods[] = {
     {"request_buffer", &requestBuffer, METH_VARARGS, nullptr},
     {"assign", &assign, METH_VARARGS, nullptr},
@@ -820,6 +879,7 @@ PyMethodDef methods[] = {
     methodWithKeywords("image_descriptor", &imageDescriptor),
     {"log_event", &logEvent, METH_O, nullptr},
     methodWithKeywords("function_descriptor", &functionDescriptor),
+    methodWithKeywords("asset_summary", &assetSummary),
     {"native_future", &nativeFuture, METH_NOARGS, nullptr},
     {"run_profiled_function", &runProfiledFunction, METH_VARARGS, nullptr},
     {"log_kernel_operands", &logKernelOperands, METH_VARARGS, nullptr},
