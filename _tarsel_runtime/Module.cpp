@@ -40,6 +40,7 @@ void initializeModule(PyObject *moduleObject) {
 std::vector<PythonType::Definition> moduleTypeDefinitions() {
   // The order is fixed; the asset types come first.
   return {
+      aiModelAssetTypeDefinition(),
       aiModelAssetMetadataTypeDefinition(),
       aiModelAssetSummaryTypeDefinition(),
       aiModelTypeDefinition(),
