@@ -10,6 +10,7 @@ import tempfile
 import unittest
 
 import _tarsel_runtime
+import _tarsel_test_hooks as hooks
 
 Asset = _tarsel_runtime._AIModelAsset
 Metadata = _tarsel_runtime.AIModelAssetMetadata
@@ -191,6 +192,56 @@ class AssetTest(unittest.TestCase):
         result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=False)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.split(), ["pathlib", "p.aimodel"])
+
+
+PROGRAM = {
+    "functions": [{"name": "main", "inputs": [["x", "tensor<2xf32>"]], "outputs": [["y", "tensor<2xf32>"]]}],
+    "storage": [["f32", 2]],
+    "compute": ["f32"],
+    "operations": [["tarsel.add", 1]],
+}
+
+
+class SummaryOfPackageTest(unittest.TestCase):
+    """Summaries through a stand-in for the compiler's program-metadata reader."""
+
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.addCleanup(self.directory.cleanup)
+        self.path = os.path.join(self.directory.name, "m.aimodel")
+        self.asset = Asset._create(self.path, Metadata())
+        with open(os.path.join(self.path, "main.mlirb"), "wb") as file:
+            file.write(b"program")
+        self.addCleanup(hooks.install_program_metadata_reader, "")
+
+    def test_summary_with_and_without_statistics(self):
+        hooks.install_program_metadata_reader(json.dumps(PROGRAM))
+        full = self.asset.summary(True)
+        self.assertIs(type(full), _tarsel_runtime.AIModelAssetSummary)
+        self.assertEqual(full._compatibility_version, "27.0")
+        self.assertEqual(full.function_names, ["main"])
+        self.assertEqual(full.function_inputs("main"), [("x", "tensor<2xf32>")])
+        self.assertEqual(full.function_outputs("main"), [("y", "tensor<2xf32>")])
+        with self.assertRaises(KeyError) as caught:
+            full.function_inputs("y")
+        self.assertEqual(caught.exception.args, ("No function named 'y'",))
+        self.assertEqual(full.storage_types, [("f32", 2)])
+        self.assertEqual(str(full), "\n".join([
+            "AIModelAssetSummary:", "  _compatibility_version: 27.0", '  functions: ["main"]',
+            '  storage_types: ["(f32, 2)"]', '  compute_types: ["f32"]',
+            '  operation_distribution: ["(tarsel.add, 1)"]']))
+        brief = self.asset.summary(False)
+        self.assertEqual((brief.storage_types, brief.compute_types, brief.operation_distribution), ([], [], []))
+        self.assertEqual(str(brief), 'AIModelAssetSummary:\n  _compatibility_version: 27.0\n  functions: ["main"]')
+
+    def test_unknown_dialect_version_has_no_compatibility_version(self):
+        hooks.install_program_metadata_reader(json.dumps(PROGRAM), dialect_version=1)
+        self.assertIsNone(self.asset.summary(False)._compatibility_version)
+
+    def test_unreadable_program_raises_runtime_error(self):
+        hooks.install_program_metadata_reader(None)
+        with self.assertRaises(RuntimeError):
+            self.asset.summary(True)
 
 
 if __name__ == "__main__":
