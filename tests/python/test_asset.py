@@ -182,6 +182,21 @@ class AssetTest(unittest.TestCase):
             with self.assertRaisesRegex(TypeError, "_AIModelAsset object is not initialized"):
                 use()
 
+    def test_path_is_plain_text_when_path_cannot_be_called(self):
+        asset = self.package()
+        original = pathlib.Path
+
+        def refuse(text):
+            raise OSError("no paths here")
+
+        pathlib.Path = refuse
+        try:
+            path = asset.path
+        finally:
+            pathlib.Path = original
+        self.assertEqual(path, os.path.join(self.root, "m.aimodel"))
+        self.assertIs(type(path), str)
+
     def test_path_without_pathlib_imported_beforehand(self):
         code = (
             "import sys, _tarsel_runtime as m\n"

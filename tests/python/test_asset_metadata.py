@@ -105,7 +105,10 @@ class CustomValueTest(unittest.TestCase):
     def test_unsupported_values(self):
         class Text(str):
             pass
-        cases = [(None, "NoneType"), (2**63, "int"), ({1: "a"}, "dict"), ([1, None], "NoneType"),
+
+        class float32(float):  # a float scalar of another type, like NumPy's
+            pass
+        cases = [(float32(1.5), "float32"), (None, "NoneType"), (2**63, "int"), ({1: "a"}, "dict"), ([1, None], "NoneType"),
                  ({"a": (1, object())}, "object"), (b"x", "bytes"), (1j, "complex")]
         for value, name in cases:
             with self.subTest(value=value):
