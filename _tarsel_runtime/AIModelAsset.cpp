@@ -70,7 +70,9 @@ std::string hashURL(const AIModelAsset &asset) { return asset.programHashURL(); 
 
 PyObject *summary(PyObject *self, PyObject *args, PyObject *kwargs) {
   return guarded([&]() -> PyObject * {
-    const AIModelAsset &asset = assetOf(self);
+    // A copy: another thread may replace the boxed value while the lock is
+    // released.
+    const AIModelAsset asset = assetOf(self);
     ArgumentParser parser("summary()", args, kwargs);
     const bool includingStatistics = parser.parseMixed<bool>("include_statistics");
     std::optional<TarselAsset::Summary> result =
