@@ -40,4 +40,15 @@ template <class Body> bool withLiveInterpreter(Body &&body) {
   return true;
 }
 
+/// Runs native `body` with the interpreter lock released, taking it back
+/// before returning or passing on a thrown error. The body must not touch
+/// Python objects; the caller holds the lock.
+template <class Body> decltype(auto) withoutGIL(Body &&body) {
+  struct Released {
+    PyThreadState *state = PyEval_SaveThread();
+    ~Released() { PyEval_RestoreThread(state); }
+  } released;
+  return std::forward<Body>(body)();
+}
+
 } // namespace PythonBridge

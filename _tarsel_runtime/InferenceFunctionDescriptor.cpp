@@ -33,18 +33,16 @@ std::string quotedLiteral(std::string_view name) {
   return text + "\"";
 }
 
-namespace {
-std::string listForm(const std::vector<std::string> &names) {
+std::string quotedList(const std::vector<std::string> &names) {
   std::string text = "[";
   for (std::size_t i = 0; i < names.size(); ++i)
     text += (i ? ", " : "") + quotedLiteral(names[i]);
   return text + "]";
 }
-} // namespace
 
 std::string PythonInferenceFunctionDescriptor::description() const {
-  return inner.name() + "\n\tInputs:  " + listForm(inner.inputNames()) + "\n\tOutputs: " +
-         listForm(inner.outputNames()) + "\n\tStates:  " + listForm(inner.stateNames());
+  return inner.name() + "\n\tInputs:  " + quotedList(inner.inputNames()) + "\n\tOutputs: " +
+         quotedList(inner.outputNames()) + "\n\tStates:  " + quotedList(inner.stateNames());
 }
 
 PythonObject valueDescriptorObject(const TarselRuntime::InferenceValue::Descriptor &descriptor) {

@@ -22,6 +22,8 @@ struct PythonInferenceFunctionDescriptor {
 
 /// `name` as a double-quoted literal with backslash escapes.
 std::string quotedLiteral(std::string_view name);
+/// "[\"a\", \"b\"]": the texts as quoted literals.
+std::string quotedList(const std::vector<std::string> &names);
 
 /// The NDArrayDescriptor or ImageDescriptor object of a value descriptor.
 PythonBridge::PythonObject valueDescriptorObject(const TarselRuntime::InferenceValue::Descriptor &descriptor);

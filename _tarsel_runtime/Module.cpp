@@ -38,9 +38,11 @@ void initializeModule(PyObject *moduleObject) {
 } // namespace
 
 std::vector<PythonType::Definition> moduleTypeDefinitions() {
-  // The order is fixed; the types of the model and asset
-  // families join at their places as they are built.
+  // The order is fixed; the asset types come first.
   return {
+      aiModelAssetTypeDefinition(),
+      aiModelAssetMetadataTypeDefinition(),
+      aiModelAssetSummaryTypeDefinition(),
       aiModelTypeDefinition(),
       inferenceFunctionTypeDefinition(),
       ndArrayTypeDefinition(),

@@ -18,6 +18,9 @@ inline std::string qualifiedTypeName(const char *name) {
   return std::string(moduleName) + "." + name;
 }
 
+PythonBridge::PythonType::Definition aiModelAssetTypeDefinition();
+PythonBridge::PythonType::Definition aiModelAssetMetadataTypeDefinition();
+PythonBridge::PythonType::Definition aiModelAssetSummaryTypeDefinition();
 PythonBridge::PythonType::Definition aiModelTypeDefinition();
 PythonBridge::PythonType::Definition inferenceFunctionTypeDefinition();
 PythonBridge::PythonType::Definition ndArrayTypeDefinition();

@@ -7,8 +7,11 @@ import unittest
 import _tarsel_runtime
 import _tarsel_test_hooks as hooks
 
-# The types built so far, in the order the module adds them.
+# The module's thirteen types, in the order it adds them.
 TYPE_NAMES = [
+    "_AIModelAsset",
+    "AIModelAssetMetadata",
+    "AIModelAssetSummary",
     "_AIModel",
     "_InferenceFunction",
     "_NDArray",

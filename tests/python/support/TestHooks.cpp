@@ -28,6 +28,8 @@
 #include "TarselRuntime/Arrays/SharedMutableBytes.h"
 #include "TarselRuntime/Program/ZulkExecutable.h"
 #include "TarselRuntime/Program/ZulkProgram.h"
+#include "_tarsel_runtime/AIModelAssetSummary.h"
+#include "TarselCompiler/FunctionTable.h"
 #include "_tarsel_runtime/CompileIdentifiers.h"
 #include "_tarsel_runtime/ImageDescriptor.h"
 #include "_tarsel_runtime/InferenceFunction.h"
@@ -802,6 +804,170 @@ PyObject *runWithDeclaredLayouts(PyObject *, PyObject *args, PyObject *kwargs) {
   });
 }
 
+// asset_summary(json): an AIModelAssetSummary from a JSON object with
+// "version" ("major.minor" or absent), "functions" ([{"name", "inputs",
+// "states", "outputs"}], values as [name, type] pairs), "storage" and
+// "operations" ([name, count] pairs) and "compute" (names).
+TarselAsset::Summary summaryFromJSON(const llvm::json::Object &object) {
+  TarselAsset::Summary summary;
+  auto array = [&](llvm::StringRef key) {
+    const llvm::json::Array *found = object.getArray(key);
+    return found ? *found : llvm::json::Array();
+  };
+  auto text = [](const llvm::json::Value &value) { return value.getAsString().value_or("").str(); };
+  auto counted = [&](const llvm::json::Value &value) {
+    const llvm::json::Array &pair = *value.getAsArray();
+    return std::pair<std::string, int64_t>(text(pair[0]), pair[1].getAsInteger().value_or(0));
+  };
+  if (auto version = object.getString("version"))
+    summary.compatibilityVersion = TarselAsset::CompatibilityVersion::fromText(*version);
+  for (const llvm::json::Value &functionValue : array("functions")) {
+    const llvm::json::Object &function = *functionValue.getAsObject();
+    auto values = [&](llvm::StringRef key) {
+      std::vector<TarselAsset::ValueDescriptor> descriptors;
+      if (const llvm::json::Array *list = function.getArray(key))
+        for (const llvm::json::Value &value : *list) {
+          auto [name, type] = std::pair(text((*value.getAsArray())[0]), text((*value.getAsArray())[1]));
+          descriptors.push_back({name, type, ""});
+        }
+      return descriptors;
+    };
+    summary.functions.push_back({function.getString("name").value_or("").str(), values("inputs"),
+                                 values("states"), values("outputs")});
+  }
+  for (const llvm::json::Value &value : array("storage")) {
+    auto [name, count] = counted(value);
+    summary.storageTypes.push_back({name, count});
+  }
+  for (const llvm::json::Value &value : array("compute"))
+    summary.computeTypes.push_back(text(value));
+  for (const llvm::json::Value &value : array("operations")) {
+    auto [name, count] = counted(value);
+    summary.operationDistribution.push_back({name, count});
+  }
+  return summary;
+}
+
+PyObject *assetSummary(PyObject *, PyObject *args, PyObject *kwargs) {
+  return guarded([&] {
+    ArgumentParser parser("asset_summary()", args, kwargs);
+    const std::string json = parser.parseMixed<std::string>("json");
+    llvm::Expected<llvm::json::Value> value = llvm::json::parse(json);
+    if (!value) {
+      llvm::consumeError(value.takeError());
+      throw PythonError::value("asset_summary() needs JSON");
+    }
+    return toPython(PythonAIModelAssetSummary{summaryFromJSON(*value->getAsObject())})
+        .pointerIncreasingReferenceCount();
+  });
+}
+
+// install_program_metadata_reader(json, dialect_version=20260409): makes
+// the compiler's program-metadata reader report the summary described as
+// for asset_summary (any bytes read give it) with the given dialect
+// version; json None removes the stand-in and reading fails again; json ""
+// puts the real reader back.
+struct StandInProgramMetadata {
+  TarselAsset::Summary summary;
+  int64_t dialectVersion = 0;
+  bool readable = true;
+};
+StandInProgramMetadata standIn;
+quibc_function_table_t standInTable;
+
+const std::vector<TarselAsset::ValueDescriptor> &standInValues(uint64_t graph, int kind) {
+  const TarselAsset::FunctionDescriptor &function = standIn.summary.functions.at(graph);
+  return kind == 0 ? function.inputs : kind == 1 ? function.states : function.outputs;
+}
+template <int Kind> uint32_t standInCount(quibc_program_metadata_t, uint64_t graph) {
+  return static_cast<uint32_t>(standInValues(graph, Kind).size());
+}
+template <int Kind, bool Type>
+void standInValueText(quibc_program_metadata_t, uint64_t graph, uint64_t index, void *context,
+                      quibc_string_callback_t callback) {
+  const TarselAsset::ValueDescriptor &value = standInValues(graph, Kind).at(index);
+  const std::string &text = Type ? value.typeName : value.name;
+  callback(context, text.data(), text.size());
+}
+
+void installStandInTable() {
+  standInTable = TarselCompiler::functionTable();
+  standInTable.program_metadata_create = [] { return reinterpret_cast<quibc_program_metadata_t>(&standIn); };
+  standInTable.program_metadata_destroy = [](quibc_program_metadata_t) {};
+  standInTable.read_program_metadata = [](quibc_context_t, quibc_bytecode_blob_t *, quibc_program_metadata_t) {
+    return standIn.readable;
+  };
+  standInTable.read_detailed_program_metadata = standInTable.read_program_metadata;
+  standInTable.get_version = [](quibc_program_metadata_t) { return standIn.dialectVersion; };
+  standInTable.get_graph_count = [](quibc_program_metadata_t) {
+    return static_cast<uint32_t>(standIn.summary.functions.size());
+  };
+  standInTable.get_name = [](quibc_program_metadata_t, uint64_t graph, void *context, quibc_string_callback_t callback) {
+    const std::string &name = standIn.summary.functions.at(graph).name;
+    callback(context, name.data(), name.size());
+  };
+  standInTable.get_input_count = &standInCount<0>;
+  standInTable.get_input_name = &standInValueText<0, false>;
+  standInTable.get_input_type = &standInValueText<0, true>;
+  standInTable.get_state_count = &standInCount<1>;
+  standInTable.get_state_name = &standInValueText<1, false>;
+  standInTable.get_state_type = &standInValueText<1, true>;
+  standInTable.get_output_count = &standInCount<2>;
+  standInTable.get_output_name = &standInValueText<2, false>;
+  standInTable.get_output_type = &standInValueText<2, true>;
+  standInTable.get_storage_type_count = [](quibc_program_metadata_t) {
+    return static_cast<uint32_t>(standIn.summary.storageTypes.size());
+  };
+  standInTable.get_storage_type = [](quibc_program_metadata_t, uint64_t index, void *context,
+                                     quibc_counted_string_callback_t callback) {
+    const auto &entry = standIn.summary.storageTypes.at(index);
+    callback(context, entry.typeName.data(), entry.typeName.size(), entry.count);
+  };
+  standInTable.get_compute_type_count = [](quibc_program_metadata_t) {
+    return static_cast<uint32_t>(standIn.summary.computeTypes.size());
+  };
+  standInTable.get_compute_type = [](quibc_program_metadata_t, uint64_t index, void *context,
+                                     quibc_string_callback_t callback) {
+    const std::string &name = standIn.summary.computeTypes.at(index);
+    callback(context, name.data(), name.size());
+  };
+  standInTable.get_operation_count = [](quibc_program_metadata_t) {
+    return static_cast<uint32_t>(standIn.summary.operationDistribution.size());
+  };
+  standInTable.get_operation = [](quibc_program_metadata_t, uint64_t index, void *context,
+                                  quibc_counted_string_callback_t callback) {
+    const auto &entry = standIn.summary.operationDistribution.at(index);
+    callback(context, entry.operationName.data(), entry.operationName.size(), entry.count);
+  };
+  TarselCompiler::replaceFunctionTable(&standInTable);
+}
+
+PyObject *installProgramMetadataReader(PyObject *, PyObject *args, PyObject *kwargs) {
+  return guarded([&] {
+    ArgumentParser parser("install_program_metadata_reader()", args, kwargs);
+    const std::optional<std::string> json = parser.parseMixed<std::optional<std::string>>("json", std::nullopt);
+    const int64_t dialectVersion = parser.parseMixed<int64_t>("dialect_version", 20260409);
+    if (json && json->empty()) {
+      TarselCompiler::replaceFunctionTable(nullptr);
+      Py_RETURN_NONE;
+    }
+    TarselCompiler::replaceFunctionTable(nullptr);
+    standIn = StandInProgramMetadata{};
+    standIn.dialectVersion = dialectVersion;
+    standIn.readable = json.has_value();
+    if (json) {
+      llvm::Expected<llvm::json::Value> value = llvm::json::parse(*json);
+      if (!value) {
+        llvm::consumeError(value.takeError());
+        throw PythonError::value("install_program_metadata_reader() needs JSON");
+      }
+      standIn.summary = summaryFromJSON(*value->getAsObject());
+    }
+    installStandInTable();
+    Py_RETURN_NONE;
+  });
+}
+
 PyMethodDef methods[] = {
     {"request_buffer", &requestBuffer, METH_VARARGS, nullptr},
     {"assign", &assign, METH_VARARGS, nullptr},
@@ -820,6 +986,8 @@ PyMethodDef methods[] = {
     methodWithKeywords("image_descriptor", &imageDescriptor),
     {"log_event", &logEvent, METH_O, nullptr},
     methodWithKeywords("function_descriptor", &functionDescriptor),
+    methodWithKeywords("asset_summary", &assetSummary),
+    methodWithKeywords("install_program_metadata_reader", &installProgramMetadataReader),
     {"native_future", &nativeFuture, METH_NOARGS, nullptr},
     {"run_profiled_function", &runProfiledFunction, METH_VARARGS, nullptr},
     {"log_kernel_operands", &logKernelOperands, METH_VARARGS, nullptr},
