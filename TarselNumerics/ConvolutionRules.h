@@ -43,6 +43,8 @@ template <> struct ElementRules<double> : WorkedRules<double, double> {};
 template <> struct ElementRules<Complex<float>> : WorkedRules<Complex<float>, Complex<float>> {};
 
 template <> struct ElementRules<_Float16> : WorkedRules<_Float16, float> {
+  static float widen(_Float16 value) { return halfToFloat(value); }
+  static float accumulate(_Float16 value) { return widen(value); }
   static _Float16 narrow(float value) { return floatToHalf(value); }
   static _Float16 store(float value) { return narrow(value); }
 };
@@ -51,9 +53,7 @@ template <> struct ElementRules<Complex<_Float16>> {
   using Element = Complex<_Float16>;
   using Work = Complex<float>;
   using Accumulator = Complex<_Float16>;
-  static Work widen(Element value) {
-    return Work(static_cast<float>(value.realPart), static_cast<float>(value.imaginaryPart));
-  }
+  static Work widen(Element value) { return Work(halfToFloat(value.realPart), halfToFloat(value.imaginaryPart)); }
   static Element narrow(Work value) { return Element(floatToHalf(value.realPart), floatToHalf(value.imaginaryPart)); }
   static Accumulator accumulate(Element value) { return value; }
   static Element store(Accumulator value) { return value; }

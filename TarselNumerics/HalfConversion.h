@@ -4,6 +4,8 @@
 // - floatToHalfBits / floatToHalf: one value, rounding to nearest with ties
 //   to even; magnitudes from 65520 up become infinity; a NaN stays a NaN of
 //   the same sign (quiet, upper payload bits kept).
+// - halfBitsToFloat / halfToFloat: the exact widening back, in integer
+//   operations.
 // - convertFloatsToHalves: a run of values, bit for bit the same rule, with
 //   the processor's own conversion (x86-64 F16C, four values at a time) where
 //   the processor has one and vectorisable blocks of the rule elsewhere.
@@ -50,6 +52,25 @@ constexpr std::uint16_t floatToHalfBits(float x) {
 }
 
 inline _Float16 floatToHalf(float x) { return std::bit_cast<_Float16>(floatToHalfBits(x)); }
+
+/// The exact single-precision value of float16 bits, with integer
+/// operations only (no library call where the processor lacks a half
+/// conversion): normal values are rebiased, subnormals scaled by 2^-24,
+/// infinities kept, and a NaN keeps its sign and payload with the quiet bit
+/// set, as the processors' own conversion does.
+constexpr float halfBitsToFloat(std::uint16_t h) {
+  const std::uint32_t sign = std::uint32_t(h & 0x8000u) << 16;
+  const std::uint32_t exponent = (h >> 10) & 0x1Fu, significand = h & 0x3FFu;
+  if (exponent == 0x1F)
+    return std::bit_cast<float>(sign | 0x7F800000u | (significand << 13) | (significand ? 0x00400000u : 0u));
+  if (exponent == 0) {
+    const float magnitude = float(significand) * 0x1p-24f; // exact: at most 10 significant bits
+    return std::bit_cast<float>(sign | std::bit_cast<std::uint32_t>(magnitude));
+  }
+  return std::bit_cast<float>(sign | ((exponent + 112u) << 23) | (significand << 13));
+}
+
+inline float halfToFloat(_Float16 x) { return halfBitsToFloat(std::bit_cast<std::uint16_t>(x)); }
 
 namespace detail {
 

@@ -66,3 +66,25 @@ TEST(HalfConversion, TheRuleIsTheCompilersConversionAndKeepsNaNSigns) {
 }
 
 } // namespace
+
+namespace {
+
+// Every float16 pattern widens to the compiler's exact conversion, NaNs to
+// a quiet NaN of the same sign and payload, and narrows back unchanged.
+TEST(HalfConversion, WideningIsExactForEveryPattern) {
+  for (uint32_t bits = 0; bits <= 0xFFFF; ++bits) {
+    const auto half = std::bit_cast<_Float16>(uint16_t(bits));
+    const float wide = TarselNumerics::halfBitsToFloat(uint16_t(bits));
+    const float expected = static_cast<float>(half);
+    if (std::isnan(expected)) {
+      ASSERT_TRUE(std::isnan(wide)) << std::hex << bits;
+      ASSERT_EQ(std::signbit(wide), std::signbit(expected)) << std::hex << bits;
+      ASSERT_EQ(floatToHalfBits(wide), uint16_t(bits | 0x0200u)) << std::hex << bits;
+    } else {
+      ASSERT_EQ(std::bit_cast<uint32_t>(wide), std::bit_cast<uint32_t>(expected)) << std::hex << bits;
+      ASSERT_EQ(floatToHalfBits(wide), uint16_t(bits)) << std::hex << bits;
+    }
+  }
+}
+
+} // namespace
