@@ -4,9 +4,11 @@
 // - floatToHalfBits / floatToHalf: one value, rounding to nearest with ties
 //   to even; magnitudes from 65520 up become infinity; a NaN stays a NaN of
 //   the same sign (quiet, upper payload bits kept).
-// - halfBitsToFloat / halfToFloat: the exact widening back, written with
-//   selects only so that loops over arrays vectorise (the compiler's own
-//   conversion is a library call per element without F16C);
+// - halfBitsToFloat / halfToFloat: the exact widening back, as the
+//   processors' own conversion gives it (a NaN keeps sign and payload and
+//   becomes quiet), written with selects only so that loops over arrays
+//   vectorise (the compiler's own conversion is a library call per element
+//   without F16C);
 // - convertFloatsToHalves: a run of values, bit for bit the same rule, with
 //   the processor's own conversion (x86-64 F16C, four values at a time) where
 //   the processor has one and vectorisable blocks of the rule elsewhere.
@@ -57,12 +59,14 @@ inline _Float16 floatToHalf(float x) { return std::bit_cast<_Float16>(floatToHal
 /// float16 bits to single precision, exactly: a finite magnitude moved into
 /// single precision's field positions and scaled by 2^(127 − 15) (exact,
 /// subnormal halves included); infinities and NaNs get the all-ones
-/// exponent with their significand (payload and quiet bit) kept.
+/// exponent with their significand kept, and a NaN the quiet bit, as the
+/// processors' own conversion does.
 constexpr float halfBitsToFloat(std::uint16_t h) {
   const std::uint32_t sign = std::uint32_t(h & 0x8000u) << 16;
   const std::uint32_t abs = h & 0x7FFFu;
   const float finite = std::bit_cast<float>(abs << 13) * 0x1p112f;
-  const std::uint32_t special = 0x7F800000u | ((abs & 0x3FFu) << 13);
+  const std::uint32_t quiet = 0x00400000u & (std::uint32_t(0) - std::uint32_t(abs > 0x7C00u));
+  const std::uint32_t special = 0x7F800000u | ((abs & 0x3FFu) << 13) | quiet;
   const std::uint32_t isSpecial = std::uint32_t(0) - std::uint32_t(abs >= 0x7C00u);
   const std::uint32_t magnitude = (special & isSpecial) | (std::bit_cast<std::uint32_t>(finite) & ~isSpecial);
   return std::bit_cast<float>(sign | magnitude);

@@ -8,6 +8,7 @@
 #include "TarselRuntime/Kernels/Compare/ComparisonKernel.h"
 #include "TarselRuntime/Kernels/Compare/NotKernel.h"
 #include "TarselRuntime/Kernels/Compare/WhereKernel.h"
+#include "TarselRuntime/Kernels/Conv/Conv2DKernel.h"
 #include "TarselRuntime/Kernels/Layout/BroadcastKernels.h"
 #include "TarselRuntime/Kernels/Layout/ConcatKernel.h"
 #include "TarselRuntime/Kernels/Layout/SliceKernel.h"
@@ -38,7 +39,7 @@ template <int Position> std::optional<Callable> pendingFamily(const Kernel::Reso
 // Asked first, in fast mode only.
 constexpr std::array<BuiltinKernelResolver, 4> fastList{
     Cast::resolveCastKernelFast, // 0 tarsel.cast
-    pendingFamily<-1>,           // 1 tarsel.conv2d (fast variant)
+    Conv::conv2dFastResolver,    // 1 tarsel.conv2d (fast variant)
     pendingFamily<-2>,           // 2 tarsel.conv3d (fast variant)
     BroadcastBinary::resolveFastBinaryKernel, // 3 broadcast-driver binary family: add, sub, mul, divide, floor_divide,
                                  //   modulo, pow, minimum, maximum and their decomposable.broadcasting_ forms
@@ -56,7 +57,7 @@ constexpr std::array<BuiltinKernelResolver, 61> referenceList{
     Cast::resolveCastKernelReference, // 7 tarsel.cast
     pendingFamily<8>,                 // 8 tarsel.real_part, imaginary_part, create_complex
     Layout::resolveConcatKernel,      // 9 tarsel.concat
-    pendingFamily<10>,                // 10 tarsel.conv2d (reference variant)
+    Conv::conv2dReferenceResolver,    // 10 tarsel.conv2d (reference variant)
     pendingFamily<11>,                // 11 tarsel.conv3d (reference variant)
     pendingFamily<12>,                // 12 tarsel.conv_transpose2d
     pendingFamily<13>,                // 13 tarselx.copy_with_constraints, copy_discarding_constraints, cast, view

@@ -69,22 +69,33 @@ TEST(HalfConversion, TheRuleIsTheCompilersConversionAndKeepsNaNSigns) {
 
 namespace {
 
-TEST(HalfConversion, WideningIsExactForEveryHalfPattern) {
-  // Finite values against the value of the fields; infinities and NaNs keep
-  // sign and significand bits, and narrowing back gives the pattern again
-  // (every quiet NaN and every number round-trips).
-  for (std::uint32_t h = 0; h <= 0xFFFF; ++h) {
-    const float wide = TarselNumerics::halfBitsToFloat(std::uint16_t(h));
-    const std::uint32_t exponent = (h >> 10) & 0x1F, significand = h & 0x3FF;
-    const float sign = (h & 0x8000) ? -1.0f : 1.0f;
+// Every float16 pattern widens to the compiler's exact conversion and to
+// the value of its fields, NaNs to a quiet NaN of the same sign and payload,
+// and narrows back unchanged (a NaN with its quiet bit set).
+TEST(HalfConversion, WideningIsExactForEveryPattern) {
+  for (uint32_t bits = 0; bits <= 0xFFFF; ++bits) {
+    const auto half = std::bit_cast<_Float16>(uint16_t(bits));
+    const float wide = TarselNumerics::halfBitsToFloat(uint16_t(bits));
+    const float expected = static_cast<float>(half);
+    const uint32_t exponent = (bits >> 10) & 0x1F, significand = bits & 0x3FF;
     if (exponent == 0x1F) {
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(wide), ((h & 0x8000u) << 16) | 0x7F800000u | (significand << 13)) << h;
-      continue;
+      const uint32_t quiet = significand ? 0x00400000u : 0u;
+      ASSERT_EQ(std::bit_cast<uint32_t>(wide), ((bits & 0x8000u) << 16) | 0x7F800000u | (significand << 13) | quiet)
+          << std::hex << bits;
     }
-    const float expected = exponent == 0 ? sign * std::ldexp(float(significand), -24)
-                                         : sign * std::ldexp(1.0f + float(significand) / 1024.0f, int(exponent) - 15);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(wide), std::bit_cast<std::uint32_t>(expected)) << h;
-    EXPECT_EQ(floatToHalfBits(wide), h);
+    if (std::isnan(expected)) {
+      ASSERT_TRUE(std::isnan(wide)) << std::hex << bits;
+      ASSERT_EQ(std::signbit(wide), std::signbit(expected)) << std::hex << bits;
+      ASSERT_EQ(floatToHalfBits(wide), uint16_t(bits | 0x0200u)) << std::hex << bits;
+    } else {
+      const float sign = (bits & 0x8000) ? -1.0f : 1.0f;
+      const float fields = exponent == 0 ? sign * std::ldexp(float(significand), -24)
+                           : exponent == 0x1F ? sign * INFINITY
+                                              : sign * std::ldexp(1.0f + float(significand) / 1024.0f, int(exponent) - 15);
+      ASSERT_EQ(std::bit_cast<uint32_t>(wide), std::bit_cast<uint32_t>(expected)) << std::hex << bits;
+      ASSERT_EQ(std::bit_cast<uint32_t>(wide), std::bit_cast<uint32_t>(fields)) << std::hex << bits;
+      ASSERT_EQ(floatToHalfBits(wide), uint16_t(bits)) << std::hex << bits;
+    }
   }
 }
 
