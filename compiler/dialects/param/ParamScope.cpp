@@ -36,12 +36,17 @@ mlir::param::applyParamBindingsToScope(ParamScopeOpInterface scope,
                                        SmallVectorImpl<ParamBindingUse> &uses) {
   if (failed(substituteParamBindings(scope.getOperation(), scope, bindings, uses)))
     return failure();
+  eraseBoundParamDecls(scope, bindings);
+  return success();
+}
+
+void mlir::param::eraseBoundParamDecls(ParamScopeOpInterface scope,
+                                       const ParamBindings &bindings) {
   SmallVector<ParamDeclAttr> kept;
   for (ParamDeclAttr decl : scope.getParamDecls())
     if (!bindings.contains(decl.getName()))
       kept.push_back(decl);
   scope.setParamDecls(kept);
-  return success();
 }
 
 void mlir::param::printParamDeclList(OpAsmPrinter &printer,

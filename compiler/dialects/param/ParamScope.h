@@ -41,6 +41,10 @@ LogicalResult applyParamBindingsToScope(ParamScopeOpInterface scope,
                                         const ParamBindings &bindings,
                                         SmallVectorImpl<ParamBindingUse> &uses);
 
+/// Keeps, in order, the scope's own declarations whose names `bindings`
+/// does not bind.
+void eraseBoundParamDecls(ParamScopeOpInterface scope, const ParamBindings &bindings);
+
 /// `<name: type [= value], ...>`; nothing for an empty list.
 void printParamDeclList(OpAsmPrinter &printer, ArrayRef<ParamDeclAttr> decls);
 

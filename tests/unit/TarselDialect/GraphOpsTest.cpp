@@ -153,3 +153,36 @@ TEST_F(GraphOpsTest, InlinerAnswersByCallee) {
 
 } // namespace
 } // namespace TarselModelDialectTests
+
+namespace TarselModelDialectTests {
+namespace {
+
+TEST_F(GraphOpsTest, BindingsPruneTheGraphsDeclarations) {
+  struct Case {
+    std::vector<std::string> bound;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {{"b"}, {"a", "c"}},
+      {{"x"}, {"a", "b", "c"}},
+      {{"c", "a", "b"}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.bound.size());
+    parse(R"mlir(
+      tarsel.graph private @p<a: i64, b: i64, c: i64>(tensor<4xf32>) -> tensor<4xf32> attributes {name = "p"}
+    )mlir");
+    auto graph = cast<GraphOp>(op("p"));
+    param::ParamBindings bindings;
+    for (const std::string &name : c.bound)
+      bindings[name] = builder.getI64IntegerAttr(1);
+    param::eraseBoundParamDecls(graph, bindings);
+    std::vector<std::string> kept;
+    for (param::ParamDeclAttr decl : graph.getParamDecls())
+      kept.push_back(decl.getName().str());
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
+} // namespace
+} // namespace TarselModelDialectTests
