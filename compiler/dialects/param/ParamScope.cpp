@@ -36,12 +36,17 @@ mlir::param::applyParamBindingsToScope(ParamScopeOpInterface scope,
                                        SmallVectorImpl<ParamBindingUse> &uses) {
   if (failed(substituteParamBindings(scope.getOperation(), scope, bindings, uses)))
     return failure();
+  eraseBoundParamDecls(scope, bindings);
+  return success();
+}
+
+void mlir::param::eraseBoundParamDecls(ParamScopeOpInterface scope,
+                                       const ParamBindings &bindings) {
   SmallVector<ParamDeclAttr> kept;
   for (ParamDeclAttr decl : scope.getParamDecls())
     if (!bindings.contains(decl.getName()))
       kept.push_back(decl);
   scope.setParamDecls(kept);
-  return success();
 }
 
 void mlir::param::printParamDeclList(OpAsmPrinter &printer,
@@ -272,4 +277,82 @@ ParseResult mlir::param::parseParametricScopeOp(OpAsmParser &parser,
   state.addAttribute(SymbolTable::getSymbolAttrName(), name);
   state.attributes.append(attributes);
   return success();
+}
+
+SymbolRefAttr mlir::param::getCalleeSymbol(Attribute callee) {
+  if (auto bind = llvm::dyn_cast_or_null<ParamBindAttr>(callee))
+    callee = bind.getRef();
+  if (auto constant = llvm::dyn_cast_or_null<ParamConstantAttr>(callee))
+    callee = constant.getValue();
+  return llvm::dyn_cast_or_null<SymbolRefAttr>(callee);
+}
+
+ParseResult mlir::param::parseParametricCallOp(OpAsmParser &parser, OperationState &state,
+                                               StringAttr calleeName, StringAttr argAttrsName,
+                                               StringAttr resAttrsName) {
+  Builder &builder = parser.getBuilder();
+  Attribute callee;
+  if (succeeded(parser.parseOptionalLess())) {
+    SMLoc loc = parser.getCurrentLocation();
+    if (parser.parseAttribute(callee))
+      return failure();
+    if (!llvm::isa<ParamBindAttr>(callee))
+      return parser.emitError(loc, "invalid kind of attribute specified");
+    if (parser.parseGreater())
+      return failure();
+  } else if (parseParamExpression(parser, callee)) {
+    return failure();
+  }
+
+  SmallVector<OpAsmParser::UnresolvedOperand> operands;
+  if (parser.parseOperandList(operands, OpAsmParser::Delimiter::Paren))
+    return failure();
+  SMLoc dictLoc = parser.getCurrentLocation();
+  if (parser.parseOptionalAttrDict(state.attributes) ||
+      failed(state.name.verifyInherentAttrs(state.attributes, [&] {
+        return parser.emitError(dictLoc) << "'" << state.name.getStringRef() << "' op ";
+      })) ||
+      parser.parseColon())
+    return failure();
+
+  SMLoc signatureLoc = parser.getCurrentLocation();
+  SmallVector<Type> argTypes, resultTypes;
+  SmallVector<DictionaryAttr> argAttrs, resultAttrs;
+  if (call_interface_impl::parseFunctionSignature(parser, argTypes, argAttrs, resultTypes,
+                                                  resultAttrs,
+                                                  /*mustParseEmptyResult=*/true))
+    return parser.emitError(signatureLoc, "failed to parse the signature");
+  // Every operand needs its type: a count mismatch is an error, not a
+  // silently dropped operand.
+  if (parser.resolveOperands(operands, argTypes, signatureLoc, state.operands))
+    return failure();
+
+  state.addAttribute(calleeName, callee);
+  state.addTypes(resultTypes);
+  call_interface_impl::addArgAndResultAttrs(builder, state, argAttrs, resultAttrs,
+                                            argAttrsName, resAttrsName);
+  return success();
+}
+
+void mlir::param::printParametricCallOp(Operation *op, TypedAttr callee, ArrayAttr argAttrs,
+                                        ArrayAttr resAttrs, ArrayRef<StringRef> elidedAttrs,
+                                        OpAsmPrinter &printer) {
+  printer << ' ';
+  // Only a symbol reads back as the constant it came from; any other
+  // constant is printed whole.
+  auto constant = llvm::dyn_cast_or_null<ParamConstantAttr>(callee);
+  if (constant && llvm::isa<SymbolRefAttr>(constant.getValue()))
+    printer.printAttribute(constant.getValue());
+  else if (auto bind = llvm::dyn_cast_or_null<ParamBindAttr>(callee))
+    printParamBinding(printer, bind);
+  else
+    printer.printAttribute(callee);
+  printer << '(' << op->getOperands() << ") ";
+  SmallVector<StringRef> elided = {"callee", "arg_attrs", "res_attrs"};
+  elided.append(elidedAttrs.begin(), elidedAttrs.end());
+  printer.printOptionalAttrDict(op->getAttrDictionary().getValue(), elided);
+  printer << " : ";
+  call_interface_impl::printFunctionSignature(printer, op->getOperandTypes(), argAttrs,
+                                              /*isVariadic=*/false, op->getResultTypes(),
+                                              resAttrs);
 }

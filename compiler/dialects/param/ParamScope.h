@@ -41,6 +41,10 @@ LogicalResult applyParamBindingsToScope(ParamScopeOpInterface scope,
                                         const ParamBindings &bindings,
                                         SmallVectorImpl<ParamBindingUse> &uses);
 
+/// Keeps, in order, the scope's own declarations whose names `bindings`
+/// does not bind.
+void eraseBoundParamDecls(ParamScopeOpInterface scope, const ParamBindings &bindings);
+
 /// `<name: type [= value], ...>`; nothing for an empty list.
 void printParamDeclList(OpAsmPrinter &printer, ArrayRef<ParamDeclAttr> decls);
 
@@ -85,6 +89,23 @@ void printParametricScopeOp(SymbolOpInterface op, ArrayRef<StringRef> elidedAttr
                             OpAsmPrinter &printer);
 ParseResult parseParametricScopeOp(OpAsmParser &parser, OperationState &state,
                                    ParamDeclParser parseDecls);
+
+/// The symbol a call's callee names: a binding's reference or a constant's
+/// value, when that is a symbol reference; null otherwise.
+SymbolRefAttr getCalleeSymbol(Attribute callee);
+
+/// The textual form shared by calls with a parametric callee:
+/// `callee(operands) {attrs} : (types {dicts}) -> (types {dicts})`. The callee
+/// is a `param.bind` in angle brackets or a parameter expression; the
+/// dictionary is checked with the op's inherent-attribute verification.
+ParseResult parseParametricCallOp(OpAsmParser &parser, OperationState &state,
+                                  StringAttr calleeName, StringAttr argAttrsName,
+                                  StringAttr resAttrsName);
+/// Prints that form; `elidedAttrs` are left out of the dictionary besides
+/// the callee and the argument and result dictionaries.
+void printParametricCallOp(Operation *op, TypedAttr callee, ArrayAttr argAttrs,
+                           ArrayAttr resAttrs, ArrayRef<StringRef> elidedAttrs,
+                           OpAsmPrinter &printer);
 
 } // namespace mlir::param
 

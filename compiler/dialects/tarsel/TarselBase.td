@@ -18,7 +18,7 @@ def Tarsel_Dialect : Dialect {
   let summary = "The model dialect: tensor graphs of model programs";
   // The parameter dialect is loaded first; the context skips it when it is
   // itself in the middle of loading it.
-  let dependentDialects = ["::mlir::param::ParamDialect"];
+  let dependentDialects = ["::mlir::param::ParamDialect", "::mlir::udml::UDMLDialect"];
   let useDefaultAttributePrinterParser = 1;
   let useDefaultTypePrinterParser = 1;
   let hasRegionArgAttrVerify = 1;

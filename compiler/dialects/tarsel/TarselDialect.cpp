@@ -5,6 +5,7 @@
 #include "compiler/dialects/OpList.h"
 
 #include "compiler/dialects/tarsel/StructuralHashing.h"
+#include "compiler/dialects/tarsel/TarselInliner.h"
 #include "compiler/dialects/tarsel/TarselRegistration.h"
 #include "compiler/dialects/tarsel/TarselRegistrationTable.h"
 #include "compiler/dialects/udml/UdmlDialect.h"
@@ -117,6 +118,7 @@ struct TarselBytecodeInterface : public BytecodeDialectInterface {
 
 void TarselDialect::initialize() {
   registerOperations();
+  addInterface(createTarselInlinerInterface(this));
   addInterfaces<TarselBytecodeInterface>();
   registerAttributes();
   registerTypes();

@@ -11,8 +11,11 @@
 
 #include "compiler/dialects/tarsel/TarselDialectBase.h"
 #include "compiler/dialects/tarsel/TarselOpSupport.h"
+#include "compiler/dialects/udml/UdmlDialect.h"
 #include "mlir/Dialect/Traits.h"
+#include "mlir/Interfaces/CallInterfaces.h"
 #include "mlir/Interfaces/ControlFlowInterfaces.h"
+#include "mlir/Interfaces/FunctionInterfaces.h"
 
 #define GET_OP_CLASSES
 #include "compiler/dialects/tarsel/TarselOps.h.inc"

@@ -133,14 +133,7 @@ void CallOp::build(OpBuilder &builder, OperationState &state,
         TypedAttr(param::ParamConstantAttr::get(symbolPathOf(callee))), operands);
 }
 
-SymbolRefAttr CallOp::getCalleeSymbol() {
-  Attribute callee = getCalleeAttr();
-  if (auto bind = llvm::dyn_cast_or_null<param::ParamBindAttr>(callee))
-    callee = bind.getRef();
-  if (auto constant = llvm::dyn_cast_or_null<param::ParamConstantAttr>(callee))
-    callee = constant.getValue();
-  return llvm::dyn_cast_or_null<SymbolRefAttr>(callee);
-}
+SymbolRefAttr CallOp::getCalleeSymbol() { return param::getCalleeSymbol(getCalleeAttr()); }
 
 CallInterfaceCallable CallOp::getCallableForCallee() {
   if (SymbolRefAttr symbol = getCalleeSymbol())
@@ -168,74 +161,18 @@ Operation *CallOp::resolveCallableInTable(SymbolTableCollection *symbolTables) {
 Operation *CallOp::resolveCallable() { return resolveCallableInTable(nullptr); }
 
 ParseResult CallOp::parse(OpAsmParser &parser, OperationState &result) {
-  Builder &builder = parser.getBuilder();
-  Attribute callee;
-  if (succeeded(parser.parseOptionalLess())) {
-    SMLoc loc = parser.getCurrentLocation();
-    if (parser.parseAttribute(callee))
-      return failure();
-    if (!llvm::isa<param::ParamBindAttr>(callee))
-      return parser.emitError(loc, "invalid kind of attribute specified");
-    if (parser.parseGreater())
-      return failure();
-  } else if (param::parseParamExpression(parser, callee)) {
-    return failure();
-  }
-
-  SmallVector<OpAsmParser::UnresolvedOperand> operands;
-  if (parser.parseOperandList(operands, OpAsmParser::Delimiter::Paren))
-    return failure();
-  SMLoc dictLoc = parser.getCurrentLocation();
-  if (parser.parseOptionalAttrDict(result.attributes) ||
-      failed(verifyInherentAttrs(result.name, result.attributes, [&] {
-        return parser.emitError(dictLoc)
-               << "'" << result.name.getStringRef() << "' op ";
-      })) ||
-      parser.parseColon())
-    return failure();
-
-  SMLoc signatureLoc = parser.getCurrentLocation();
-  SmallVector<Type> argTypes, resultTypes;
-  SmallVector<DictionaryAttr> argAttrs, resultAttrs;
-  if (call_interface_impl::parseFunctionSignature(parser, argTypes, argAttrs, resultTypes,
-                                                  resultAttrs,
-                                                  /*mustParseEmptyResult=*/true))
-    return parser.emitError(signatureLoc, "failed to parse the signature");
-  // Every operand needs its type: a count mismatch is an error, not a
-  // silently dropped operand.
-  if (parser.resolveOperands(operands, argTypes, signatureLoc, result.operands))
-    return failure();
-
-  result.addAttribute(getCalleeAttrName(result.name), callee);
-  result.addTypes(resultTypes);
-  call_interface_impl::addArgAndResultAttrs(builder, result, argAttrs, resultAttrs,
-                                            getArgAttrsAttrName(result.name),
-                                            getResAttrsAttrName(result.name));
-  return success();
+  return param::parseParametricCallOp(parser, result, getCalleeAttrName(result.name),
+                                      getArgAttrsAttrName(result.name),
+                                      getResAttrsAttrName(result.name));
 }
 
 void CallOp::print(OpAsmPrinter &printer) {
-  printer << ' ';
-  TypedAttr callee = getCalleeAttr();
-  // Only a symbol reads back as the constant it came from; any other
-  // constant is printed whole.
-  auto constant = llvm::dyn_cast_or_null<param::ParamConstantAttr>(callee);
-  if (constant && llvm::isa<SymbolRefAttr>(constant.getValue()))
-    printer.printAttribute(constant.getValue());
-  else if (auto bind = llvm::dyn_cast_or_null<param::ParamBindAttr>(callee))
-    param::printParamBinding(printer, bind);
-  else
-    printer.printAttribute(callee);
-  printer << '(' << getOperands() << ") ";
-  SmallVector<StringRef> elided = {"callee", "arg_attrs", "res_attrs"};
+  SmallVector<StringRef> elided;
   LifecyclePhaseAttr phases = getLifecyclePhasesAttr();
   if (phases && phases.getValue() == LifecyclePhase::Stateless)
     elided.push_back("lifecycle_phases");
-  printer.printOptionalAttrDict((*this)->getAttrDictionary().getValue(), elided);
-  printer << " : ";
-  call_interface_impl::printFunctionSignature(printer, getOperandTypes(), getArgAttrsAttr(),
-                                              /*isVariadic=*/false, getResultTypes(),
-                                              getResAttrsAttr());
+  param::printParametricCallOp(*this, getCalleeAttr(), getArgAttrsAttr(), getResAttrsAttr(),
+                               elided, printer);
 }
 
 LogicalResult CallOp::verify() {

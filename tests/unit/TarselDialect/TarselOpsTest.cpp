@@ -493,6 +493,7 @@ const TraitRow kTraitRows[] = {
     {"tarsel.cosh", kComplexUnaryMath},
     {"tarsel.create_complex", kComplexPart},
     {"tarsel.create_token", kPure | kInferType},
+    {"tarsel.delegate", kPure | kBytecode},
     {"tarsel.dequantize", kPure | kDecomposable | kInferType | kRankedResult},
     {"tarsel.divide", kBinary},
     {"tarsel.equal", kBinary | kComplexDecomposition},
@@ -504,6 +505,8 @@ const TraitRow kTraitRows[] = {
     {"tarsel.gather_along_axis", kPure | kInferType | kTensorResult},
     {"tarsel.gather_nd", kPure | kInferType | kTensorResult},
     {"tarsel.get_shape", kPure | kInferType | kRankedResult},
+    // Not pure: its effects are those of its body.
+    {"tarsel.graph", kBytecode},
     {"tarsel.greater", kBinary},
     // Not pure: its effects are those of the ops in its regions.
     {"tarsel.if", 0},
@@ -511,6 +514,8 @@ const TraitRow kTraitRows[] = {
     {"tarsel.imaginary_part", kComplexPart},
     {"tarsel.interpolate_coordinates", kPure | kInferType | kBytecode | kRankedResult},
     {"tarsel.interpolate", kPure | kInferType | kBytecode | kRankedResult},
+    {"tarsel.invoke", kBytecode},
+    {"tarsel.isolated_group", kBytecode},
     {"tarsel.join_token", kPure | kInferType},
     {"tarsel.log", kComplexUnaryMath},
     {"tarsel.lut_to_dense", kPure | kInferType | kTensorResult},
@@ -528,6 +533,7 @@ const TraitRow kTraitRows[] = {
     {"tarsel.not", kPure | kElementwise | kSameType | kInferType | kKernelTypeInference |
                        kTensorResult},
     {"tarsel.or", kLogical},
+    {"tarsel.output", kPure},
     {"tarsel.pad", kPure | kInferType | kBytecode | kTensorResult},
     {"tarsel.pow", kBinary | kComplexDecomposition},
     {"tarsel.quantize", kPure | kDecomposable | kInferType | kRankedResult},
