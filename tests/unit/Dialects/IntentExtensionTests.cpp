@@ -4,6 +4,7 @@
 
 #include "DialectTestSupport.h"
 
+#include "compiler/dialects/debuginfo/DebugInfoDialect.h"
 #include "compiler/dialects/tarsel/TarselDialect.h"
 
 using namespace mlir;
@@ -53,8 +54,9 @@ TEST(IntentExtensionTest, AppendingToAContextWithUdmlLoadedAttachesAtOnce) {
 
 TEST(IntentExtensionTest, AContextThatNeverLoadsUdmlNeverRunsTheExtension) {
   MLIRContext context(TarselDialectTests::makeRegistry());
-  context.getOrLoadDialect<tarsel::TarselDialect>();
-  // The model dialect does not pull udml in.
+  // The debug-info dialect loads no other dialect (the model dialect now
+  // depends on udml, whose attributes its delegates hold).
+  context.getOrLoadDialect<QUIB::DebugInfo::DebugInfoDialect>();
   EXPECT_EQ(context.getLoadedDialect<UDMLDialect>(), nullptr);
   EXPECT_EQ(modelsAttached(context), std::vector<bool>({false, false, false}));
 }
