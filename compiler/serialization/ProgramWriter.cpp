@@ -332,17 +332,30 @@ LogicalResult FunctionBuilder::writeOperation(
 }
 
 /// The segments of `module` with their record layouts; their offsets are
-/// placed later.
-SmallVector<SegmentLayout> collectSegments(ModuleOp module) {
+/// placed later. A record whose alignment is not positive, or a segment
+/// whose records run past 64-bit offsets, is an error on the op.
+FailureOr<SmallVector<SegmentLayout>> collectSegments(ModuleOp module) {
   SmallVector<SegmentLayout> segments;
   for (auto segment : module.getBody()->getOps<zulk::DataSegmentOp>()) {
     SegmentLayout &layout = segments.emplace_back();
     layout.op = segment;
     layout.records = llvm::to_vector(segment.getBody()->getOps<zulk::DataRecordOp>());
+    for (zulk::DataRecordOp record : layout.records) {
+      int64_t alignment = record.getAlignmentAttr().getInt();
+      if (alignment <= 0)
+        return record.emitOpError("has the alignment ")
+               << alignment << "; a data record needs a positive one";
+      layout.alignment = std::max<uint64_t>(layout.alignment, uint64_t(alignment));
+    }
     layout.recordOffsets = segment.getRecordOffsets();
-    layout.size = segment.getSize();
-    for (zulk::DataRecordOp record : layout.records)
-      layout.alignment = std::max<uint64_t>(layout.alignment, std::max<int64_t>(record.getAlignment(), 1));
+    uint64_t end = 0;
+    for (auto [record, offset] : llvm::zip(layout.records, layout.recordOffsets)) {
+      uint64_t size = record.getDataSize();
+      if (offset < end || offset + size < offset)
+        return segment.emitOpError("holds more data than a file can address");
+      end = offset + size;
+    }
+    layout.size = end;
   }
   return segments;
 }
@@ -368,7 +381,12 @@ std::optional<uint64_t> placeSegments(MutableArrayRef<SegmentLayout> segments,
 
 LogicalResult mlir::tarsel::writeZULKProgramFile(ModuleOp module, StringRef path,
                                                  const ProgramWriteReport &report) {
-  SmallVector<SegmentLayout> segments = collectSegments(module);
+  FailureOr<SmallVector<SegmentLayout>> collected = collectSegments(module);
+  if (failed(collected)) {
+    report("Unable to serialize module into ZULK program fb.");
+    return failure();
+  }
+  SmallVector<SegmentLayout> &segments = *collected;
   // The segment offsets are stored in the FlatBuffer, whose size decides
   // where the data area starts: build until the two agree.
   std::unique_ptr<ProgramBuilder> builder;

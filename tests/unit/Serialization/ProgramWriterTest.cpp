@@ -3,6 +3,7 @@
 // serialized types and locations, and the failures that leave no file.
 
 #include "compiler/serialization/ProgramWriter.h"
+#include "compiler/serialization/SymbolTableWriter.h"
 
 #include "compiler/dialects/RegisterDialects.h"
 
@@ -10,6 +11,8 @@
 #include "schemas/TypeNameHash.h"
 
 #include "mlir/IR/BuiltinOps.h"
+#include "mlir/IR/BuiltinTypes.h"
+#include "mlir/IR/OperationSupport.h"
 #include "mlir/IR/Diagnostics.h"
 #include "mlir/IR/DialectRegistry.h"
 #include "mlir/IR/MLIRContext.h"
@@ -430,6 +433,75 @@ TEST_F(ProgramWriterTest, FailuresReportAndLeaveNoFile) {
   std::error_code ec;
   llvm::sys::fs::directory_iterator entry(directory, ec);
   EXPECT_EQ(entry, llvm::sys::fs::directory_iterator()) << "a temporary file was left behind";
+}
+
+TEST_F(ProgramWriterTest, ARecordWithoutAPositiveAlignmentIsRefused) {
+  OwningOpRef<ModuleOp> module = parse(R"(
+    zulk.data_segment {
+      zulk.data_record array<i8: 1, 2> alignment = 1
+      zulk.data_record array<i8: 3> alignment = -8
+    }
+  )");
+  ASSERT_TRUE(module);
+  EXPECT_TRUE(failed(tarsel::writeZULKProgram(*module, file("bad.zulk"))));
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "'zulk.data_record' op has the alignment -8; a data record needs a "
+                          "positive one",
+                          "Unable to serialize module into ZULK program fb."}));
+  EXPECT_FALSE(llvm::sys::fs::exists(file("bad.zulk")));
+}
+
+TEST_F(ProgramWriterTest, WritingTwiceGivesTheSameFilesAndLeavesTheModuleAsItWas) {
+  OwningOpRef<ModuleOp> module = parse(R"(
+    zulk.data_segment {
+      zulk.data_record dense<[1.5, 2.5]> : tensor<2xf32> alignment = 16
+    }
+    zulk.symbol @main <kind = function, name = "main", type = (tensor<2xf32>) -> (), output_intents = []>
+    zulk.function @main(%a: !zulk.reg) {
+      zulk.region "default_entrypoint" {
+        zulk.move %a to %a loc("zulk"("op_id":4:0))
+      }
+    }
+  )");
+  ASSERT_TRUE(module);
+  std::string before;
+  llvm::raw_string_ostream(before) << OpWithFlags(*module, OpPrintingFlags().enableDebugInfo());
+  ASSERT_TRUE(succeeded(tarsel::writeZULKProgram(*module, file("one.zulk"))));
+  ASSERT_TRUE(succeeded(tarsel::writeZULKProgram(*module, file("two.zulk"))));
+  std::string after;
+  llvm::raw_string_ostream(after) << OpWithFlags(*module, OpPrintingFlags().enableDebugInfo());
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(bytes(file("one.zulk")), bytes(file("two.zulk")));
+  EXPECT_EQ(bytes(file("one.dbginfo")), bytes(file("two.dbginfo")));
+}
+
+TEST(ProgramIntegerTest, IntegersAreExtendedByTheirSignedness) {
+  MLIRContext context;
+  struct Case {
+    Type type;
+    llvm::APInt value;
+    std::optional<uint64_t> stored;
+  };
+  auto i8 = IntegerType::get(&context, 8);
+  auto si8 = IntegerType::get(&context, 8, IntegerType::Signed);
+  auto ui8 = IntegerType::get(&context, 8, IntegerType::Unsigned);
+  auto i128 = IntegerType::get(&context, 128);
+  auto si128 = IntegerType::get(&context, 128, IntegerType::Signed);
+  auto ui128 = IntegerType::get(&context, 128, IntegerType::Unsigned);
+  const Case cases[] = {
+      {i8, llvm::APInt(8, 0xFF), 0xFFu},
+      {si8, llvm::APInt(8, 0xFF), ~uint64_t(0)},
+      {ui8, llvm::APInt(8, 0xFF), 0xFFu},
+      {IndexType::get(&context), llvm::APInt(64, ~uint64_t(0)), ~uint64_t(0)},
+      {i128, llvm::APInt(128, ~uint64_t(0)), ~uint64_t(0)},
+      {i128, llvm::APInt::getAllOnes(128), std::nullopt},
+      {si128, llvm::APInt::getAllOnes(128), ~uint64_t(0)},
+      {si128, llvm::APInt::getSignedMinValue(128), std::nullopt},
+      {ui128, llvm::APInt::getOneBitSet(128, 64), std::nullopt},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(tarsel::encodeProgramInteger(c.value, c.type), c.stored)
+        << llvm::toString(c.value, 16, false);
 }
 
 TEST_F(ProgramWriterTest, TheDebugInfoFileReplacesTheProgramExtension) {
