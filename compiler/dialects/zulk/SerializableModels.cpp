@@ -2,6 +2,7 @@
 
 #include "compiler/dialects/zulk/SerializableModels.h"
 
+#include "compiler/dialects/debuginfo/DebugInfoDialect.h"
 #include "compiler/dialects/serializable/SerializableInterfaces.h"
 #include "compiler/dialects/zulk/ZulkDialect.h"
 
@@ -193,6 +194,29 @@ struct CallSiteModel : Z::ZULKSerializableAttr::ExternalModel<CallSiteModel, Cal
   }
 };
 
+/// A debug-info location is written as a file location: the start of its
+/// source range and the file of its scope.
+struct DebugInfoLocationModel
+    : Z::ZULKSerializableAttr::ExternalModel<DebugInfoLocationModel,
+                                             QUIB::DebugInfo::LocationAttr> {
+  Attribute toZULKSerializableAttr(Attribute attr) const {
+    auto location = cast<QUIB::DebugInfo::LocationAttr>(attr);
+    Builder builder(attr.getContext());
+    std::string file = "-";
+    if (auto scope = dyn_cast_or_null<QUIB::DebugInfo::ScopeAttrInterface>(location.getScope()))
+      file = scope.getScopeFilePath();
+    else
+      emitWarning(location, "this location did not have its scope properly inlined");
+    FileLineColRange source = location.getSrc();
+    return builder.getDictionaryAttr({
+        builder.getNamedAttr("column", builder.getI64IntegerAttr(source.getStartColumn())),
+        builder.getNamedAttr("filename", builder.getStringAttr(file)),
+        builder.getNamedAttr("line", builder.getI64IntegerAttr(source.getStartLine())),
+        builder.getNamedAttr("location_type", builder.getStringAttr("FileLineCol")),
+    });
+  }
+};
+
 } // namespace
 
 void mlir::zulk::registerZULKSerializableModels(DialectRegistry &registry) {
@@ -214,5 +238,8 @@ void mlir::zulk::registerZULKSerializableModels(DialectRegistry &registry) {
     FileLineColRange::attachInterface<FileLineColModel>(*context);
     FusedLoc::attachInterface<FusedModel>(*context);
     NameLoc::attachInterface<NameModel>(*context);
+  });
+  registry.addExtension(+[](MLIRContext *context, QUIB::DebugInfo::DebugInfoDialect *) {
+    QUIB::DebugInfo::LocationAttr::attachInterface<DebugInfoLocationModel>(*context);
   });
 }

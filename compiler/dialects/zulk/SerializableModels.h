@@ -2,7 +2,8 @@
 //
 // The program forms of the builtin types and locations: ranked tensors and
 // memrefs become "NDArray", integer, index, float and complex types
-// "Scalar", and file, name, call-site and fused locations dictionaries.
+// "Scalar", and file, name, call-site, fused and debug-info locations
+// dictionaries.
 //
 //===----------------------------------------------------------------------===//
 

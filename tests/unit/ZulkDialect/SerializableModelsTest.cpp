@@ -68,6 +68,18 @@ TEST_F(SerializableModelsTest, LocationsAreDictionaries) {
   };
   for (auto [text, form] : cases)
     EXPECT_EQ(locationForm(text), form) << text;
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SerializableModelsTest, DebugInfoLocationsAreFileLocationsOfTheirScope) {
+  // The unit scope's file is "-"; it is a scope, so no warning.
+  EXPECT_EQ(locationForm(R"(loc(#debuginfo.location<loc("a.py":3:4) in unit metadata = [<"op_id": 7>]>))"),
+            R"({column = 4 : i64, filename = "-", line = 3 : i64, location_type = "FileLineCol"})");
+  EXPECT_TRUE(messages.empty());
+  // A scope that is still a symbol reference names no file.
+  EXPECT_EQ(locationForm(R"(loc(#debuginfo.location<loc("a.py":5:6) in @f>))"),
+            R"({column = 6 : i64, filename = "-", line = 5 : i64, location_type = "FileLineCol"})");
+  EXPECT_EQ(messages, std::vector<std::string>{"this location did not have its scope properly inlined"});
 }
 
 } // namespace
