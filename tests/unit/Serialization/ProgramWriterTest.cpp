@@ -401,6 +401,14 @@ TEST_F(ProgramWriterTest, FailuresReportAndLeaveNoFile) {
       {"data", "zulk.load_ds %a {data_segment = #zulk.data_ref<segment = 0, record = 0, offset = 0>}", "",
        with("'zulk.load_ds' op refers to data that the module does not have: "
             "#zulk.data_ref<segment = 0, record = 0, offset = 0>")},
+      {"dest", R"(zulk.jump -> "L")", "",
+       with(R"('zulk.jump' op has the unresolved destination "L")")},
+      {"register", "zulk.move %a to %v\n %v = zulk.value", "",
+       with("'zulk.move' op reads or writes a value that is not a register of the function")},
+      {"symbol", "zulk.move %a to %a", "none",
+       {"'zulk.function' op has no 'zulk.symbol' named @main",
+        "Unable to serialize ZULKFunctionBuilder from MLIR function op.",
+        "Unable to serialize module into ZULK program fb."}},
       {"dense", "zulk.move %a to %a", "attributes = {w = dense<1> : tensor<2xi32>}",
        {"Unknown attribute type can't be serialized: builtin.dense_int_or_fp_elements",
         "Unable to serialize ZULKFunctionBuilder from MLIR function op.",
@@ -413,9 +421,13 @@ TEST_F(ProgramWriterTest, FailuresReportAndLeaveNoFile) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     messages.clear();
-    std::string text = R"(
-      zulk.symbol @main <kind = function, name = "main", type = (tensor<2xf32>) -> (), output_intents = [])" +
-                       std::string(c.symbolAttributes.empty() ? "" : ", ") + c.symbolAttributes + R"(>
+    // The symbol attributes "none" leave the function without its symbol.
+    std::string symbol =
+        c.symbolAttributes == "none"
+            ? ""
+            : R"(zulk.symbol @main <kind = function, name = "main", type = (tensor<2xf32>) -> (), output_intents = [])" +
+                  std::string(c.symbolAttributes.empty() ? "" : ", ") + c.symbolAttributes + ">";
+    std::string text = symbol + R"(
       zulk.function @main(%a: !zulk.reg) {
         zulk.region "default_entrypoint" {
           )" + c.body + R"(
