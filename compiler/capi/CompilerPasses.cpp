@@ -10,6 +10,7 @@
 
 #include "compiler/dialects/RegisterDialects.h"
 #include "compiler/dialects/debuginfo/DebugInfoPasses.h"
+#include "compiler/passes/zulk/ZulkPasses.h"
 
 #include "mlir/Pass/Pass.h"
 #include "mlir/Pass/PassRegistry.h"
@@ -129,8 +130,8 @@ void registerCompilerPasses() {
   registerExtractDelegateSymbols();
   registerExtractZulkFunctions();
   registerReplaceGetContextWithConstant();
-  registerResolveJumpLabels();
-  registerSimplifyZulkFunctions();
+  QUIB::Compiler::ZULK::registerResolveJumpLabels();
+  QUIB::Compiler::ZULK::registerSimplifyZulkFunctions();
   // Versioning and intents.
   registerDowngradeToVersion();
   registerUpgradeToLatestVersion();

@@ -6,6 +6,7 @@
 
 #include "compiler/dialects/debuginfo/DebugInfoPasses.h"
 #include "compiler/dialects/udml/UdmlPasses.h"
+#include "compiler/passes/zulk/ZulkPasses.h"
 
 #include "mlir/Conversion/SCFToControlFlow/SCFToControlFlow.h"
 #include "mlir/Pass/PassRegistry.h"
@@ -375,7 +376,8 @@ void buildLoweringPipeline(OpPassManager &pm, bool enableEncodingFunctions, bool
   pm.addPass(createConvertExecToZULK());
   pm.addPass(createInferOutputMappingsBetween("tarsel", "zulk"));
   addCleanupPasses(pm);
-  addNested(pm, kZulkFunctionOp, {createSimplifyZulkFunctions, createResolveJumpLabels});
+  addNested(pm, kZulkFunctionOp, {QUIB::Compiler::ZULK::createSimplifyZulkFunctions,
+                                   QUIB::Compiler::ZULK::createResolveJumpLabels});
   if (enableDebugInfo) {
     pm.addPass(QUIB::DebugInfo::createReplaceLocationsWithDebugInfo());
     pm.addPass(QUIB::DebugInfo::createInlineDebugInfoLocationScopes());

@@ -1,6 +1,7 @@
 #include "CompilerServices.h"
 
 #include "compiler/serialization/DebugInfoWriter.h"
+#include "compiler/serialization/ProgramWriter.h"
 
 namespace mlir::quibc {
 
@@ -15,6 +16,9 @@ void installCompilerServices(CompilerServices &services) {
   //   convertToVersioned, parseVersioned: the versioned IR conversion;
   //   readProgramMetadata: the program metadata readers;
   //   writeProgram, writeDebugInfo: compiler/serialization.
+  services.writeProgram = [](ModuleOp module, llvm::StringRef path) {
+    return tarsel::writeZULKProgram(module, path);
+  };
   services.writeDebugInfo = [](ModuleOp module, llvm::raw_ostream &os, llvm::StringRef idAttribute) {
     return tarsel::writeDebugInfoFlatBuffer(module, os, idAttribute);
   };

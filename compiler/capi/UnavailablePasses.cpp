@@ -179,8 +179,6 @@ template class UnavailablePass<impl::UpdateSignatureToHandlesBase>;
 template class UnavailablePass<impl::ExtractDelegateSymbolsBase>;
 template class UnavailablePass<impl::ExtractZulkFunctionsBase>;
 template class UnavailablePass<impl::ReplaceGetContextWithConstantBase>;
-template class UnavailablePass<impl::ResolveJumpLabelsBase>;
-template class UnavailablePass<impl::SimplifyZulkFunctionsBase>;
 template class UnavailablePass<impl::DowngradeToVersionBase>;
 template class UnavailablePass<impl::UpgradeToLatestVersionBase>;
 template class UnavailablePass<impl::AddUniqueIDBase>;

@@ -371,14 +371,6 @@ def ReplaceGetContextWithConstant : Pass<"replace-get-context-with-constant", ":
   let summary = "Replace get_context with a constant.";
 }
 
-def ResolveJumpLabels : Pass<"resolve-jump-labels"> {
-  let summary = "Resolves textual jump/branch targets to indices within a chain.";
-}
-
-def SimplifyZulkFunctions : Pass<"simplify-zulk-functions"> {
-  let summary = "Simplifies Zulk functions.";
-}
-
 def DowngradeToVersion : Pass<"downgrade-to-version", "::mlir::ModuleOp"> {
   let summary = "Downgrade versioned IR to an older version.";
 }

@@ -4,6 +4,7 @@
 
 #include "compiler/dialects/OpList.h"
 #include "compiler/dialects/serializable/SerializableInterfaces.h"
+#include "compiler/dialects/zulk/SerializableModels.h"
 #include "compiler/dialects/zulk/ZulkRegistration.h"
 
 #include "mlir/IR/DialectImplementation.h"
@@ -75,4 +76,5 @@ void mlir::zulk::registerZulkDialect(DialectRegistry &registry) {
   registry.addExtension(+[](MLIRContext *context, ZULKDialect *) {
     OperandType::attachInterface<OperandTypeSerializableModel>(*context);
   });
+  registerZULKSerializableModels(registry);
 }

@@ -40,12 +40,12 @@ TEST_F(CompilerServicesTest, InitializationLeavesTheHooksOfUnbuiltLibrariesEmpty
   EXPECT_FALSE(services.convertToVersioned);
   EXPECT_FALSE(services.parseVersioned);
   EXPECT_FALSE(services.readProgramMetadata);
-  EXPECT_FALSE(services.writeProgram);
-  // The debug-info writer is built.
+  // The program and debug-info writers are built.
+  EXPECT_TRUE(services.writeProgram);
   EXPECT_TRUE(services.writeDebugInfo);
   // Installing again changes nothing either.
   installCompilerServices(compilerServices());
-  EXPECT_FALSE(compilerServices().writeProgram);
+  EXPECT_FALSE(compilerServices().readProgramMetadata);
 }
 
 TEST_F(CompilerServicesTest, TheProgramWriterIsReached) {

@@ -259,14 +259,12 @@ TEST_F(ModuleTest, VersionedWritesFailWithoutTheConversion) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(t.module_write_bytecode_blob(module, &version), nullptr);
   EXPECT_FALSE(t.module_write_bytecode_file(module, 20260409, path.data(), path.size(), false));
-  EXPECT_FALSE(t.module_write(module, 2, 0, path.data(), path.size()));
   // The debug-info writer is built and needs no conversion of its own.
   std::string debugInfo = directory.file("main.dbginfo");
   EXPECT_TRUE(t.module_write_debuginfo(module, debugInfo.data(), debugInfo.size(), nullptr, 0));
   std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("error: Failed to convert to versioned IR"), std::string::npos) << errors;
   EXPECT_NE(errors.find("the versioned IR conversion has not been built yet"), std::string::npos);
-  EXPECT_NE(errors.find("the program writer has not been built yet"), std::string::npos);
   EXPECT_FALSE(llvm::sys::fs::exists(path));
 }
 

@@ -277,8 +277,10 @@ TEST_F(InterfacesTest, KernelNameForType) {
   EXPECT_EQ(kernelNameForType(unknown(), ComputeStreamType::get(&context), "copy"),
             StringAttr::get(&context, "ComputeStream.copy"));
   EXPECT_TRUE(messages.empty());
-  EXPECT_FALSE(kernelNameForType(unknown(), Float32Type::get(&context), "copy"));
-  EXPECT_EQ(messages, std::vector<std::string>{"Type does not provide kernel id: 'f32'"});
+  // Vectors have no program form.
+  Type vector = VectorType::get({2}, Float32Type::get(&context));
+  EXPECT_FALSE(kernelNameForType(unknown(), vector, "copy"));
+  EXPECT_EQ(messages, std::vector<std::string>{"Type does not provide kernel id: 'vector<2xf32>'"});
 }
 
 TEST_F(InterfacesTest, CompanionFunctions) {

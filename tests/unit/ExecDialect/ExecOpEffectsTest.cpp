@@ -237,14 +237,14 @@ TEST_F(OpEffectsTest, KernelIds) {
 
 TEST_F(OpEffectsTest, CopyOfATypeWithoutKernelId) {
   OwningOpRef<ModuleOp> scalars = parse(R"(
-exec.function @f(%a: f32, %b: f32) {
-  %0 = exec.copy(%a) outs = (%b) : (f32, f32) -> f32
+exec.function @f(%a: !exec.async.future<f32>, %b: !exec.async.future<f32>) {
+  %0 = exec.copy(%a) outs = (%b) : (!exec.async.future<f32>, !exec.async.future<f32>) -> !exec.async.future<f32>
   exec.return
 }
 )");
   ASSERT_TRUE(scalars);
   EXPECT_FALSE(first<CopyOp>(*scalars).getKernelName());
-  EXPECT_EQ(messages, std::vector<std::string>{"Type does not provide kernel id: 'f32'"});
+  EXPECT_EQ(messages, std::vector<std::string>{"Type does not provide kernel id: '!exec.async.future<f32>'"});
 }
 
 TEST_F(OpEffectsTest, InferenceInvariance) {

@@ -174,21 +174,30 @@ TEST(ModuleIOTest, WriteOutputFailsWithThePlatformCodes) {
                                             module.writeOutput(directory.file("no/such/dir/out.mlir"), C::Module::Text{});
                                           }),
                                           512);
-                                // The program writer is not built yet: mode 2 fails the same way.
+                                // Mode 2 goes through the program writer: a path it cannot
+                                // create fails the same way, and leaves no file.
                                 EXPECT_EQ(writeErrorCodeOf([&] {
-                                            module.writeOutput(directory.file("out.zulk"), C::Module::Program{});
+                                            module.writeOutput(directory.file("no/such/dir/out.zulk"),
+                                                               C::Module::Program{});
                                           }),
                                           512);
                                 std::string errors = testing::internal::GetCapturedStderr();
-                                EXPECT_NE(errors.find("the program writer has not been built yet"), std::string::npos)
-                                    << errors;
+                                EXPECT_NE(errors.find("no/such/dir/out.mlir"), std::string::npos) << errors;
+                                EXPECT_EQ(writeErrorCodeOf([&] {
+                                            module.writeOutput(directory.file("out.zulk"), C::Module::Program{});
+                                          }),
+                                          0);
                                 EXPECT_EQ(writeErrorCodeOf([&] { module.writeOutput("file://" + target, C::Module::Text{}); }),
                                           0);
                               });
   std::optional<std::string> text = readFile(directory.file("out.mlir"));
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("func.func @main"), std::string::npos);
-  EXPECT_FALSE(llvm::sys::fs::exists(directory.file("out.zulk")));
+  // The program file starts with its tag.
+  std::optional<std::string> program = readFile(directory.file("out.zulk"));
+  ASSERT_TRUE(program);
+  EXPECT_EQ(program->substr(0, 4), "zulk");
+  EXPECT_FALSE(llvm::sys::fs::exists(directory.file("no/such/dir/out.zulk")));
 }
 
 TEST(ModuleIOTest, FilePathsOfURLs) {
