@@ -4,7 +4,7 @@
 // requests.
 
 #include "TarselCompiler/DebugConfiguration.h"
-#include "TarselCompiler/TargetSpecification.h"
+#include "TarselCompiler/TargetDescription.h"
 
 #include "TarselCommon/Profiler.h"
 
@@ -45,7 +45,7 @@ struct CompiledBytecodeConfig {
 };
 
 struct Options {
-  std::optional<TargetSpecification> targetSpecification;
+  std::optional<TargetDescription> targetDescription;
   std::optional<std::string> resourcesDirectory;
   bool requireFullDelegation = false;
   std::vector<Delegates::Plugin> delegatePlugins;

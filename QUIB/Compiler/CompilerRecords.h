@@ -1,12 +1,12 @@
 #pragma once
 // The engine's older copy of the compilation records: the driver's records
-// where they agree, and the engine's own options and target specification.
+// where they agree, and the engine's own options and target description.
 
 #include "QUIB/EventProfiler.h"
 
 #include "TarselCompiler/DebugConfiguration.h"
 #include "TarselCompiler/Options.h"
-#include "TarselCompiler/TargetSpecification.h"
+#include "TarselCompiler/TargetDescription.h"
 
 #include <optional>
 #include <string>
@@ -23,8 +23,8 @@ using TarselCompiler::Compiler::PassDescriptor;
 
 enum class DebugOptions { saveZULKIR, printIRAfterAll };
 
-struct TargetSpecification {
-  TargetSpecification(std::string targetTriple, std::string targetSOC)
+struct TargetDescription {
+  TargetDescription(std::string targetTriple, std::string targetSOC)
       : targetTriple(std::move(targetTriple)), targetSOC(std::move(targetSOC)) {}
   std::string targetTriple;
   std::string targetSOC;
@@ -44,7 +44,7 @@ class DelegateCompiler;
 
 struct Options {
   std::vector<std::shared_ptr<Segmenter>> segmenters;
-  std::optional<TargetSpecification> targetSpecification;
+  std::optional<TargetDescription> targetDescription;
   std::vector<std::shared_ptr<DelegateCompiler>> delegateCompilers;
   std::unordered_set<DebugOptions> debugOptions;
   void (*logger)(const char *) = nullptr;

@@ -73,17 +73,17 @@ std::optional<Callable> resolvePadKernel(const Kernel::ResolutionContext &contex
   return resolveByOpName(context, entries);
 }
 
-void checkPaddingSpec(const NDArrayRawView &spec, int64_t rank) {
-  if (spec.rank() != 1 || spec.shape()[0] != 2 * rank)
+void checkPaddingAmounts(const NDArrayRawView &amounts, int64_t rank) {
+  if (amounts.rank() != 1 || amounts.shape()[0] != 2 * rank)
     fail("Expected padding to be a 1D tensor of size 2 * input.rank");
-  if (!Shape::isShapeEntryType(spec.scalarType()))
+  if (!Shape::isShapeEntryType(amounts.scalarType()))
     fail("Expected padding to be (u)int16 or (u)int32 type");
 }
 
-std::vector<int64_t> readPaddingSpec(const NDArrayRawView &spec) {
-  if (!Shape::isShapeEntryType(spec.scalarType()))
-    fail("Unsupported scalar type for padding spec: " + typeName(spec.scalarType()));
-  return asKernelError(padKernelName, [&] { return Shape::readIntegerEntries(spec, spec.scalarCount()); });
+std::vector<int64_t> readPaddingAmounts(const NDArrayRawView &amounts) {
+  if (!Shape::isShapeEntryType(amounts.scalarType()))
+    fail("Unsupported scalar type for padding spec: " + typeName(amounts.scalarType()));
+  return asKernelError(padKernelName, [&] { return Shape::readIntegerEntries(amounts, amounts.scalarCount()); });
 }
 
 PaddingMode readPaddingMode(const AttributeProvider &attributes) {
@@ -117,11 +117,11 @@ void padTypeInference(Kernel::InputTypes inputs, Kernel::OutputTypes outputs, co
     const std::optional<TensorShapeAndType> input = inputs.tensorShapeAndType(0);
     if (!input)
       fail("Expected tensor input at index 0.");
-    const std::optional<NDArrayRawView> spec = inputs.operands().rawTensorViewIfPresent(1);
-    if (!spec)
+    const std::optional<NDArrayRawView> amounts = inputs.operands().rawTensorViewIfPresent(1);
+    if (!amounts)
       fail("Expected padding to be available during type inference (param intent).");
-    checkPaddingSpec(*spec, std::ssize(input->shape));
-    const std::vector<int64_t> pads = readPaddingSpec(*spec);
+    checkPaddingAmounts(*amounts, std::ssize(input->shape));
+    const std::vector<int64_t> pads = readPaddingAmounts(*amounts);
     const NDArrayDescriptor descriptor = padOutputDescriptor(input->shape, input->scalarType, pads);
     requireOutputSlot(padKernelName, outputs.count());
     outputs.setDescriptor(0, InferenceValue::Descriptor(descriptor));
@@ -131,9 +131,9 @@ void padTypeInference(Kernel::InputTypes inputs, Kernel::OutputTypes outputs, co
 void padValueInference(Kernel::Inputs inputs, Kernel::Outputs outputs, const Kernel::ExecutionContext &context) {
   asKernelError(padKernelName, [&] {
     const NDArrayRawView input = inputs.rawTensorView(0);
-    const NDArrayRawView spec = inputs.rawTensorView(1);
-    checkPaddingSpec(spec, input.rank());
-    const std::vector<int64_t> pads = readPaddingSpec(spec);
+    const NDArrayRawView amounts = inputs.rawTensorView(1);
+    checkPaddingAmounts(amounts, input.rank());
+    const std::vector<int64_t> pads = readPaddingAmounts(amounts);
     const PaddingMode mode = readPaddingMode(context.descriptor().attributes());
     std::optional<Scalar> constant;
     if (mode == PaddingMode::constant)

@@ -5,7 +5,7 @@
 //
 // Inputs: 0 the array (any rank, 18 element types: bool, the 8- to 64-bit
 // integers, float8e5m2, float8e4m3fn, float16, bfloat16, float32, float64
-// and the three complex types); 1 the padding spec, 2 × rank integers of
+// and the three complex types); 1 the padding amounts, 2 × rank integers of
 // type (u)int16 or (u)int32, known at type inference; 2 the constant (first
 // element, constant mode only). Attribute `padding_mode`, an enumeration.
 //
@@ -37,24 +37,24 @@ std::optional<Callable> resolvePadKernel(const Kernel::ResolutionContext &contex
 /// Output 0 becomes the dense array type of input 0's scalar type and the
 /// padded shape. Refuses, in order: "Expected tensor input at index 0.",
 /// "Expected padding to be available during type inference (param
-/// intent).", the spec checks of checkPaddingSpec, and a padded extent
+/// intent).", the checks of checkPaddingAmounts, and a padded extent
 /// below 0 ("Padding gives dimension <d> the negative extent <e>.").
 void padTypeInference(Kernel::InputTypes inputs, Kernel::OutputTypes outputs, const Kernel::ExecutionContext &context);
 
-/// Pads input 0 into output 0 by the spec in input 1 and the mode
-/// attribute. Refuses the mode (readPaddingMode), the spec, the constant
+/// Pads input 0 into output 0 by the padding amounts in input 1 and the mode
+/// attribute. Refuses the mode (readPaddingMode), the padding amounts, the constant
 /// (constant mode: "Expected the padding constant to have scalar type <s>,
 /// but it has <t>." and "Expected the padding constant to hold an
 /// element."), and what padDispatch refuses.
 void padValueInference(Kernel::Inputs inputs, Kernel::Outputs outputs, const Kernel::ExecutionContext &context);
 
-/// Refuses a spec that is not one-dimensional with 2 × rank entries
+/// Refuses padding amounts that is not one-dimensional with 2 × rank entries
 /// ("Expected padding to be a 1D tensor of size 2 * input.rank"), then one
 /// of another type ("Expected padding to be (u)int16 or (u)int32 type").
-void checkPaddingSpec(const NDArrayRawView &spec, int64_t rank);
+void checkPaddingAmounts(const NDArrayRawView &amounts, int64_t rank);
 
-/// The spec's entries, sign- or zero-extended by its type.
-std::vector<int64_t> readPaddingSpec(const NDArrayRawView &spec);
+/// The padding amounts, sign- or zero-extended by its type.
+std::vector<int64_t> readPaddingAmounts(const NDArrayRawView &amounts);
 
 /// The `padding_mode` attribute: "Expected pad mode to be specified as
 /// attr" when absent or not an enumeration, "Unknown padding mode <v>" for

@@ -46,7 +46,7 @@ TEST(EngineCompilerRecordsTest, EngineDefaults) {
   EXPECT_TRUE(options.segmenters.empty() && options.delegateCompilers.empty());
   options.setEnableKvtMirrane(true);
   EXPECT_TRUE(options.enableKvtRuntime);
-  QUIB::Compiler::TargetSpecification target("t", "s");
+  QUIB::Compiler::TargetDescription target("t", "s");
   EXPECT_EQ(target.compilation, QUIB::Compiler::CompilationType::full);
   EXPECT_EQ(target.targetDelegateOptions, "");
 }

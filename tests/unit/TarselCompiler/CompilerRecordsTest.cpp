@@ -21,8 +21,8 @@ TEST(CompilationTypeTest, OnlyTheExactRawTextsMakeACase) {
   EXPECT_EQ(rawValue(CompilationType::finalized), "finalized");
 }
 
-TEST(TargetSpecificationTest, TheIdentifierFollowsTheSOCUntilItIsWritten) {
-  TargetSpecification target("t", "s");
+TEST(TargetDescriptionTest, TheIdentifierFollowsTheSOCUntilItIsWritten) {
+  TargetDescription target("t", "s");
   EXPECT_EQ(target.targetDelegateOptions, "");
   EXPECT_EQ(target.compilation, CompilationType::full);
   EXPECT_EQ(target.targetIdentifier(), "s");
@@ -41,7 +41,7 @@ TEST(OptionsTest, DefaultsOfTheDriver) {
   Options options;
   EXPECT_TRUE(options.enableEncodingFunctions);
   EXPECT_FALSE(options.requireFullDelegation);
-  EXPECT_FALSE(options.targetSpecification);
+  EXPECT_FALSE(options.targetDescription);
   EXPECT_FALSE(options.inputDialectVersion);
   EXPECT_FALSE(options.profiler.isEnabled());
   EXPECT_EQ(options.profiler.logEventBegin(TarselCommon::LogEvent(

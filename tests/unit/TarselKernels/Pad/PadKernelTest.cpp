@@ -30,7 +30,7 @@ struct PadProgram {
 PadProgram padProgram(int64_t mode, ModeAttr form = ModeAttr::enumeration) {
   KernelProgramBuilder p;
   const uint32_t data = p.array(ScalarType::float32, {-1});
-  const uint32_t spec = p.array(ScalarType::int32, {-1});
+  const uint32_t amounts = p.array(ScalarType::int32, {-1});
   std::vector<std::pair<std::string, uint32_t>> entries;
   if (form == ModeAttr::enumeration)
     entries.emplace_back("padding_mode", p.b.addEnumAttr(mode, "mode"));
@@ -42,7 +42,7 @@ PadProgram padProgram(int64_t mode, ModeAttr form = ModeAttr::enumeration) {
     const bool isType = kind[2] == 'T';
     const uint32_t symbol = p.b.addSymbol({.kind = TarselTestSupport::SymbolKind::kernel,
                                            .name = std::string(kind) + "tarsel.pad",
-                                           .inputTypes = {data, spec, data},
+                                           .inputTypes = {data, amounts, data},
                                            .resultTypes = {isType ? p.meta(data) : data},
                                            .outputIntents = {TarselTestSupport::OutputIntent::return_},
                                            .attributes = attributes});
@@ -60,17 +60,17 @@ struct Blocks {
     owned.push_back(std::move(bytes));
     return arrayOver(owned.back(), type, std::move(shape), std::move(strides));
   }
-  SharedNDArray spec(std::initializer_list<int32_t> pads) {
+  SharedNDArray amounts(std::initializer_list<int32_t> pads) {
     return array(ScalarType::int32, bytesOf<int32_t>(pads), {int64_t(pads.size())});
   }
 };
 
 /// Runs the value phase; the output is a dense array of `outShape`.
-std::vector<std::byte> pad(int64_t mode, ScalarType type, const SharedNDArray &input, const SharedNDArray &spec,
+std::vector<std::byte> pad(int64_t mode, ScalarType type, const SharedNDArray &input, const SharedNDArray &amounts,
                            const SharedNDArray &constant, const std::vector<int64_t> &outShape) {
   std::vector<std::byte> out(denseBytes(type, elementCount(outShape)), std::byte{0xEE});
   const PadProgram p = padProgram(mode);
-  std::vector<Register> bank{arrayRegister(input), arrayRegister(spec), arrayRegister(constant),
+  std::vector<Register> bank{arrayRegister(input), arrayRegister(amounts), arrayRegister(constant),
                              arrayRegister(arrayOver(out, type, outShape))};
   callKernel(p.program, p.value, bank, 3);
   return out;
@@ -85,7 +85,7 @@ std::vector<float> padFloats(int64_t mode, std::vector<float> values, std::initi
     std::memcpy(bytes.data(), values.data(), bytes.size());
   const SharedNDArray input = blocks.array(ScalarType::float32, bytes, {n});
   const int64_t outExtent = n + *pads.begin() + *(pads.begin() + 1);
-  return valuesIn<float>(pad(mode, ScalarType::float32, input, blocks.spec(pads),
+  return valuesIn<float>(pad(mode, ScalarType::float32, input, blocks.amounts(pads),
                              blocks.array(ScalarType::float32, bytesOf<float>({constant}), {}), {outExtent}));
 }
 
@@ -117,7 +117,7 @@ TEST(PadKernelTest, NegativeAmountsRemoveElementsInEveryMode) {
 TEST(PadKernelTest, ConstantModePadsTheRowsAndColumnsOfAMatrix) {
   Blocks blocks;
   const SharedNDArray input = blocks.array(ScalarType::float32, bytesOf<float>({1, 2, 3, 4}), {2, 2});
-  const std::vector<float> out = valuesIn<float>(pad(1, ScalarType::float32, input, blocks.spec({1, 0, 0, 1}),
+  const std::vector<float> out = valuesIn<float>(pad(1, ScalarType::float32, input, blocks.amounts({1, 0, 0, 1}),
                                                      blocks.array(ScalarType::float32, bytesOf<float>({0}), {}), {3, 3}));
   EXPECT_EQ(out, (std::vector<float>{0, 0, 0, 1, 2, 0, 3, 4, 0}));
 }
@@ -125,9 +125,9 @@ TEST(PadKernelTest, ConstantModePadsTheRowsAndColumnsOfAMatrix) {
 TEST(PadKernelTest, ARankZeroInputIsCopied) {
   Blocks blocks;
   const SharedNDArray input = blocks.array(ScalarType::int32, bytesOf<int32_t>({-7}), {});
-  const SharedNDArray spec = blocks.array(ScalarType::int32, {}, {0});
+  const SharedNDArray amounts = blocks.array(ScalarType::int32, {}, {0});
   for (int64_t mode = 0; mode <= 4; ++mode)
-    EXPECT_EQ(valuesIn<int32_t>(pad(mode, ScalarType::int32, input, spec,
+    EXPECT_EQ(valuesIn<int32_t>(pad(mode, ScalarType::int32, input, amounts,
                                     blocks.array(ScalarType::int32, bytesOf<int32_t>({5}), {}), {})),
               std::vector<int32_t>{-7});
 }
@@ -210,9 +210,9 @@ TEST(PadKernelTest, MatchesAxisByAxisPaddingOnATransposedInputWithAnyWorkerCount
     forEachWorkerCount([&](std::size_t workers) {
       Blocks blocks;
       const SharedNDArray input = arrayOver(block, ScalarType::int32, shape, {1, 40, 2400});
-      const SharedNDArray spec = blocks.array(ScalarType::int32, bytesOf<int32_t>({2, -3, 1, 4, 3, 3}), {6});
+      const SharedNDArray amounts = blocks.array(ScalarType::int32, bytesOf<int32_t>({2, -3, 1, 4, 3, 3}), {6});
       const std::vector<int32_t> out = valuesIn<int32_t>(pad(
-          mode, ScalarType::int32, input, spec, blocks.array(ScalarType::int32, bytesOf<int32_t>({-5}), {}), outShape));
+          mode, ScalarType::int32, input, amounts, blocks.array(ScalarType::int32, bytesOf<int32_t>({-5}), {}), outShape));
       EXPECT_EQ(out, expected) << "mode " << mode << ", " << workers << " workers";
     });
   }
@@ -224,7 +224,7 @@ TEST(PadKernelTest, WritesThroughTheStridesOfAnOutputView) {
   // A [3, 3] output stored transposed inside a [3, 3] block.
   std::vector<std::byte> out(18, std::byte{0});
   const PadProgram p = padProgram(3);
-  std::vector<Register> bank{arrayRegister(input), arrayRegister(blocks.spec({0, 1, 1, 0})),
+  std::vector<Register> bank{arrayRegister(input), arrayRegister(blocks.amounts({0, 1, 1, 0})),
                              arrayRegister(blocks.array(ScalarType::int16, bytesOf<int16_t>({0}), {})),
                              arrayRegister(arrayOver(out, ScalarType::int16, {3, 3}, {1, 3}))};
   callKernel(p.program, p.value, bank, 3);
@@ -247,7 +247,7 @@ TEST(PadKernelTest, EveryServedTypeKeepsItsElementBitsAndTheConstantBits) {
     // A constant whose bits are all set (bool: any set bit means true).
     const std::vector<std::byte> constantBits(w, std::byte{0xFF});
     const std::vector<std::byte> out =
-        pad(1, type, blocks.array(type, elements, {3}), blocks.spec({1, 1}), blocks.array(type, constantBits, {}), {5});
+        pad(1, type, blocks.array(type, elements, {3}), blocks.amounts({1, 1}), blocks.array(type, constantBits, {}), {5});
     std::vector<std::byte> expected = type == ScalarType::bool_ ? std::vector<std::byte>{std::byte{1}} : constantBits;
     expected.insert(expected.end(), elements.begin(), elements.end());
     expected.insert(expected.end(), expected.begin(), expected.begin() + std::ptrdiff_t(w));
@@ -258,13 +258,13 @@ TEST(PadKernelTest, EveryServedTypeKeepsItsElementBitsAndTheConstantBits) {
 TEST(PadKernelTest, ConstantNegativeZeroAndComplexElementsKeepTheirBits) {
   Blocks blocks;
   const std::vector<std::byte> out = pad(1, ScalarType::float32, blocks.array(ScalarType::float32, bytesOf<float>({1}), {1}),
-                                         blocks.spec({1, 0}), blocks.array(ScalarType::float32, bytesOf<float>({-0.0f}), {}), {2});
+                                         blocks.amounts({1, 0}), blocks.array(ScalarType::float32, bytesOf<float>({-0.0f}), {}), {2});
   EXPECT_EQ(valuesIn<uint32_t>(out)[0], 0x80000000u);
 
   // cfloat64 elements (16 bytes) in symmetric mode.
   const std::vector<std::byte> elements = randomBytes(32, 3);
   const std::vector<std::byte> complexOut =
-      pad(4, ScalarType::cfloat64, blocks.array(ScalarType::cfloat64, elements, {2}), blocks.spec({1, 0}),
+      pad(4, ScalarType::cfloat64, blocks.array(ScalarType::cfloat64, elements, {2}), blocks.amounts({1, 0}),
           blocks.array(ScalarType::cfloat64, elements, {2}), {3});
   std::vector<std::byte> expected(elements.begin(), elements.begin() + 16);
   expected.insert(expected.end(), elements.begin(), elements.end());
@@ -274,11 +274,11 @@ TEST(PadKernelTest, ConstantNegativeZeroAndComplexElementsKeepTheirBits) {
 TEST(PadKernelTest, TypeInferenceGivesThePaddedShapeOrRefuses) {
   const OpProgram ops = programWithOps({"tarsel.pad"});
   Blocks blocks;
-  const auto infer = [&](Register input, Register spec) {
-    return callTypeInference(ops, "tarsel.pad", {std::move(input), std::move(spec), arrayTypeRegister(ScalarType::float32, {})}, 1,
+  const auto infer = [&](Register input, Register amounts) {
+    return callTypeInference(ops, "tarsel.pad", {std::move(input), std::move(amounts), arrayTypeRegister(ScalarType::float32, {})}, 1,
                              Mode::reference);
   };
-  const TypeInferenceRun ok = infer(arrayTypeRegister(ScalarType::bfloat16, {3, 4}), arrayRegister(blocks.spec({1, 2, -1, 0})));
+  const TypeInferenceRun ok = infer(arrayTypeRegister(ScalarType::bfloat16, {3, 4}), arrayRegister(blocks.amounts({1, 2, -1, 0})));
   ASSERT_EQ(ok.refusal, "no error");
   ASSERT_TRUE(ok.outputs[0]);
   EXPECT_EQ(ok.outputs[0]->scalarType(), ScalarType::bfloat16);
@@ -287,35 +287,35 @@ TEST(PadKernelTest, TypeInferenceGivesThePaddedShapeOrRefuses) {
 
   const struct {
     const char *what;
-    Register input, spec;
+    Register input, amounts;
     std::string message;
   } cases[] = {
-      {"no input array", scalarRegister(ScalarType::int32, 0), arrayRegister(blocks.spec({1, 1})),
+      {"no input array", scalarRegister(ScalarType::int32, 0), arrayRegister(blocks.amounts({1, 1})),
        "Expected tensor input at index 0."},
       {"padding only a type", arrayTypeRegister(ScalarType::float32, {3}), arrayTypeRegister(ScalarType::int32, {2}),
        "Expected padding to be available during type inference (param intent)."},
-      {"too many entries", arrayTypeRegister(ScalarType::float32, {3}), arrayRegister(blocks.spec({1, 1, 1})),
+      {"too many entries", arrayTypeRegister(ScalarType::float32, {3}), arrayRegister(blocks.amounts({1, 1, 1})),
        "Expected padding to be a 1D tensor of size 2 * input.rank"},
-      {"rank 2 spec", arrayTypeRegister(ScalarType::float32, {3}),
+      {"rank 2 amounts", arrayTypeRegister(ScalarType::float32, {3}),
        arrayRegister(blocks.array(ScalarType::int32, bytesOf<int32_t>({1, 1}), {1, 2})),
        "Expected padding to be a 1D tensor of size 2 * input.rank"},
-      {"int8 spec", arrayTypeRegister(ScalarType::float32, {3}),
+      {"int8 amounts", arrayTypeRegister(ScalarType::float32, {3}),
        arrayRegister(blocks.array(ScalarType::int8, bytesOf<int8_t>({1, 1}), {2})),
        "Expected padding to be (u)int16 or (u)int32 type"},
-      {"int64 spec", arrayTypeRegister(ScalarType::float32, {3}),
+      {"int64 amounts", arrayTypeRegister(ScalarType::float32, {3}),
        arrayRegister(blocks.array(ScalarType::int64, bytesOf<int64_t>({1, 1}), {2})),
        "Expected padding to be (u)int16 or (u)int32 type"},
-      {"negative extent", arrayTypeRegister(ScalarType::float32, {3}), arrayRegister(blocks.spec({-2, -2})),
+      {"negative extent", arrayTypeRegister(ScalarType::float32, {3}), arrayRegister(blocks.amounts({-2, -2})),
        "Padding gives dimension 0 the negative extent -1."},
   };
   for (const auto &c : cases) {
-    const TypeInferenceRun run = infer(c.input, c.spec);
+    const TypeInferenceRun run = infer(c.input, c.amounts);
     EXPECT_EQ(run.refusal, c.message) << c.what;
     EXPECT_FALSE(run.outputs[0]) << c.what;
   }
 }
 
-TEST(PadKernelTest, UnsignedSpecsAreZeroExtended) {
+TEST(PadKernelTest, UnsignedPaddingAmountsAreZeroExtended) {
   const OpProgram ops = programWithOps({"tarsel.pad"});
   Blocks blocks;
   const TypeInferenceRun run = callTypeInference(
@@ -337,7 +337,7 @@ std::string padRefusal(int64_t mode, ModeAttr form, ScalarType type, std::vector
   const std::vector<std::byte> before = out;
   std::vector<Register> bank{
       arrayRegister(blocks.array(type, std::vector<std::byte>(denseBytes(type, elementCount(shape))), shape)),
-      arrayRegister(blocks.spec(pads)),
+      arrayRegister(blocks.amounts(pads)),
       arrayRegister(blocks.array(constantType, std::vector<std::byte>(16), {})),
       arrayRegister(arrayOver(out, type, outShape))};
   const std::string refusal = kernelRefusal("tarsel.pad", [&] { callKernel(p.program, p.value, bank, 3); });
@@ -393,7 +393,7 @@ TEST(PadKernelTest, EdgeCasesOfTheMappingThatStayInside) {
   Blocks blocks;
   const std::vector<std::byte> elements = randomBytes(24, 5);
   const std::vector<std::byte> out = pad(1, ScalarType::cfloat32, blocks.array(ScalarType::cfloat32, elements, {3}),
-                                         blocks.spec({-1, 0}), blocks.array(ScalarType::int8, {std::byte{0}}, {}), {2});
+                                         blocks.amounts({-1, 0}), blocks.array(ScalarType::int8, {std::byte{0}}, {}), {2});
   EXPECT_EQ(out, std::vector<std::byte>(elements.begin() + 8, elements.end()));
 }
 

@@ -1,4 +1,4 @@
-#include "TarselCompiler/TargetSpecification.h"
+#include "TarselCompiler/TargetDescription.h"
 
 #include <array>
 

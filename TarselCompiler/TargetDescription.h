@@ -1,6 +1,6 @@
 #pragma once
 // What a compilation is built for: the compilation type and the target
-// specification.
+// triple and system on chip.
 
 #include <optional>
 #include <string>
@@ -15,9 +15,9 @@ std::string_view rawValue(CompilationType type) noexcept;
 /// The case whose raw text equals `text` exactly.
 std::optional<CompilationType> compilationTypeFromRawValue(std::string_view text) noexcept;
 
-class TargetSpecification {
+class TargetDescription {
 public:
-  TargetSpecification(std::string targetTriple, std::string targetSOC)
+  TargetDescription(std::string targetTriple, std::string targetSOC)
       : targetTriple(std::move(targetTriple)), targetSOC(std::move(targetSOC)) {}
 
   std::string targetTriple;
