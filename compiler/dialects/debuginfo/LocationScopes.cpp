@@ -18,13 +18,6 @@ ScopeAttrInterface asScope(Attribute scope) {
   return cast<ScopeAttrInterface>(UnitAttr::get(scope.getContext()));
 }
 
-Operation *nearestSymbolTable(Operation *op) {
-  for (Operation *parent = op->getParentOp(); parent; parent = parent->getParentOp())
-    if (parent->hasTrait<OpTrait::SymbolTable>())
-      return parent;
-  return nullptr;
-}
-
 } // namespace
 
 Attribute resolveScopeSymbol(SymbolTableCollection &symbolTables, Operation *op, SymbolRefAttr symbol) {

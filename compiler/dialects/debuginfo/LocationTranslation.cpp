@@ -321,13 +321,6 @@ CompileUnitAttr compileUnitOf(Operation *symbolTable, FileLineColRange source, S
                               fileList(firstRegion(symbolTable), cache));
 }
 
-Operation *nearestSymbolTable(Operation *op) {
-  for (Operation *parent = op->getParentOp(); parent; parent = parent->getParentOp())
-    if (parent->hasTrait<OpTrait::SymbolTable>())
-      return parent;
-  return nullptr;
-}
-
 LogicalResult replaceFunctionLocation(FunctionOpInterface function, StringRef producer, bool optimized,
                                       FileCache &cache) {
   Operation *op = function.getOperation();
@@ -405,6 +398,13 @@ std::string fileDigest(StringRef name) {
 }
 
 } // namespace
+
+Operation *nearestSymbolTable(Operation *op) {
+  for (Operation *parent = op->getParentOp(); parent; parent = parent->getParentOp())
+    if (parent->hasTrait<OpTrait::SymbolTable>())
+      return parent;
+  return nullptr;
+}
 
 Operation *nearestNamedSymbol(Operation *op) {
   for (Operation *parent = op->getParentOp(); parent; parent = parent->getParentOp())

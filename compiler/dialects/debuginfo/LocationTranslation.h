@@ -65,6 +65,10 @@ LocationAttr addFusedLocations(LocationAttr::EmitErrorFn emitError, LocationAttr
 /// `sym_name`, or null.
 Operation *nearestNamedSymbol(Operation *op);
 
+/// The first ancestor of `op` (never `op` itself) with the symbol-table
+/// trait, or null.
+Operation *nearestSymbolTable(Operation *op);
+
 /// The empty file location: no file name, line 0, column 0.
 FileLineColRange emptyFileLocation(MLIRContext *context);
 
